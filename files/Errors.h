@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// Failures end the command that raised them; the command runner catches them
+// and shows the error report. Each carries the message the user sees.
+class CalvexError : public std::exception
+{
+public:
+    explicit CalvexError(QString message);
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// A text that is not an integer.
+class ConvertError : public CalvexError
+{
+public:
+    using CalvexError::CalvexError;
+};
+
+// A dimension that parses but lies outside what the grid holds.
+class RangeError : public CalvexError
+{
+public:
+    using CalvexError::CalvexError;
+};
+
+// A file operation that failed; the message is chosen from errno.
+class InOutError : public CalvexError
+{
+public:
+    InOutError(int errorNumber, const QString &path);
+    int errorNumber() const noexcept { return m_errorNumber; }
+    static QString messageFor(int errorNumber, const QString &path);
+
+private:
+    int m_errorNumber;
+};
+
+// The error report's text: a full stop is added when the message does not
+// already end in punctuation that sorts at or before '.'.
+QString ErrorReportText(const QString &message);

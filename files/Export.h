@@ -1,0 +1,30 @@
+#pragma once
+
+#include "sheet/CircuitSheet.h"
+
+class ProgressIndicator;
+class StatusPanels;
+
+// Run: checks and fills the n x s part of the sheet and writes it to four
+// files in the working directory for the simulator. Rows come out from the
+// highest qubit down, columns left to right; every token but those of the
+// first file is followed by one space, and no file has a line end.
+inline constexpr char kDimensionsFile[] = "QuantLinstp.txt";
+inline constexpr char kRegistersFile[] = "QuantReg.txt";
+inline constexpr char kPhasesFile[] = "QuantPhase.txt";
+inline constexpr char kGatesFile[] = "QuantGate.txt";
+
+struct ExportTarget
+{
+    CircuitSheet &sheet;
+    StatusPanels &status;
+    ProgressIndicator &progress;
+};
+
+void RunExport(const ExportTarget &target);
+
+// The steps of Run, in their order.
+void ExportDimensions(const ExportTarget &target);
+void ExportRegisters(const ExportTarget &target);
+void ExportPhases(const ExportTarget &target);
+void ExportGates(const ExportTarget &target);

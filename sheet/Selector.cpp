@@ -1,0 +1,132 @@
+#include "sheet/Selector.h"
+
+#include "files/TextCodec.h"
+
+#include <QCompleter>
+#include <QLineEdit>
+#include <QValidator>
+
+#include <limits>
+
+namespace {
+
+class CodePageValidatorImpl : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return TextCodec::isEncodable(input) ? Acceptable : Invalid;
+    }
+};
+
+} // namespace
+
+SelectorVocabulary::SelectorVocabulary(const QStringList &items, QObject *parent)
+    : QStringListModel(items, parent)
+    , m_completer(new QCompleter(this, this))
+{
+    // Case-insensitive prefix, typed letters keep their case: "c" shows "cntr".
+    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_completer->setCompletionMode(QCompleter::InlineCompletion);
+}
+
+QModelIndexList SelectorVocabulary::match(const QModelIndex &start, int role,
+                                          const QVariant &value, int hits,
+                                          Qt::MatchFlags flags) const
+{
+    if ((flags & Qt::MatchTypeMask) == Qt::MatchFixedString)
+        flags |= Qt::MatchCaseSensitive;
+    return QStringListModel::match(start, role, value, hits, flags);
+}
+
+QValidator *CodePageValidator(QObject *parent)
+{
+    return new CodePageValidatorImpl(parent);
+}
+
+Selector::Selector(SelectorVocabulary *vocabulary, QValidator *validator, QWidget *parent)
+    : QComboBox(parent)
+{
+    // A line edit that already has a completer keeps QComboBox from building
+    // a completer of its own for every control.
+    auto *edit = new QLineEdit(this);
+    edit->setCompleter(vocabulary->completer());
+    edit->setValidator(validator);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    setLineEdit(edit);
+    setInsertPolicy(QComboBox::NoInsert);
+    setModel(vocabulary);
+    setMaxVisibleItems(int(vocabulary->rowCount()));
+    // An editable combo box chooses its first item once it has items; a
+    // selector starts with no item chosen and no text until told otherwise.
+    setCurrentIndex(-1);
+    setEditText(QString());
+}
+
+void Selector::chooseItem(int index)
+{
+    setCurrentIndex(index);
+    setEditText(itemText(index));
+}
+
+ParameterField::ParameterField(QValidator *validator, QWidget *parent)
+    : QLineEdit(parent)
+{
+    setValidator(validator);
+    setMaxLength(std::numeric_limits<int>::max());
+}
+
+void SetBold(QLineEdit *edit, bool bold)
+{
+    if (edit->font().bold() == bold)
+        return;
+    QFont font = edit->font();
+    font.setBold(bold);
+    edit->setFont(font);
+}
+
+void SetBold(Selector *selector, bool bold)
+{
+    // On the line edit: a font set on the combo box itself would also build
+    // its drop-down list.
+    SetBold(selector->lineEdit(), bold);
+}
+
+bool IsBold(const QLineEdit *edit)
+{
+    return edit->font().bold();
+}
+
+bool IsBold(const Selector *selector)
+{
+    return IsBold(selector->lineEdit());
+}
+
+void SetFuchsia(QLineEdit *edit, bool fuchsia)
+{
+    if (IsFuchsia(edit) == fuchsia)
+        return;
+    if (fuchsia) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, kFuchsia);
+        edit->setPalette(palette);
+    } else {
+        edit->setPalette(QPalette());
+    }
+}
+
+void SetFuchsia(Selector *selector, bool fuchsia)
+{
+    SetFuchsia(selector->lineEdit(), fuchsia);
+}
+
+bool IsFuchsia(const QLineEdit *edit)
+{
+    return edit->palette().color(QPalette::Base) == kFuchsia;
+}
+
+bool IsFuchsia(const Selector *selector)
+{
+    return IsFuchsia(selector->lineEdit());
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStringListModel>
+
+class QCompleter;
+class QValidator;
+
+// The items of one kind of selector, shared by every selector of that kind:
+// one model and one inline completer instead of one per control.
+class SelectorVocabulary : public QStringListModel
+{
+    Q_OBJECT
+
+public:
+    SelectorVocabulary(const QStringList &items, QObject *parent);
+    QCompleter *completer() const { return m_completer; }
+
+    // QComboBox looks up a typed text case-insensitively and swaps it for the
+    // item on Enter and focus-out ("h" would become "H"). Texts must stay as
+    // typed, so its exact-text lookups are made case-sensitive here.
+    QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                          Qt::MatchFlags flags) const override;
+
+private:
+    QCompleter *m_completer;
+};
+
+// Refuses any character the circuit files cannot hold, so such a character
+// never enters a control, whether typed or pasted.
+QValidator *CodePageValidator(QObject *parent);
+
+// An editable drop-down list: the user picks an item or types any text.
+class Selector : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    Selector(SelectorVocabulary *vocabulary, QValidator *validator, QWidget *parent);
+
+    // Chooses item index and makes the text that item's text, even when the
+    // item was already current and the user has typed over it since.
+    void chooseItem(int index);
+};
+
+// Parameter fields: unlimited length, as the files are.
+class ParameterField : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    ParameterField(QValidator *validator, QWidget *parent);
+};
+
+// The marks the export leaves on a cell.
+void SetBold(QLineEdit *edit, bool bold);
+void SetBold(Selector *selector, bool bold);
+bool IsBold(const QLineEdit *edit);
+bool IsBold(const Selector *selector);
+void SetFuchsia(QLineEdit *edit, bool fuchsia);
+void SetFuchsia(Selector *selector, bool fuchsia);
+bool IsFuchsia(const QLineEdit *edit);
+bool IsFuchsia(const Selector *selector);
+inline const QColor kFuchsia(255, 0, 255);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "sheet/CircuitSheet.h"
+
+struct Dimensions
+{
+    int qubits = 0;
+    int steps = 0;
+};
+
+// Fills the cell tables from the controls, by their naming order.
+void BindCellControls(CircuitSheet &sheet, const SheetControls &controls);
+
+// The dimension texts parsed as integers, the qubit count first; a text that
+// is not an integer raises ConvertError.
+int ParseQubitCount(const CircuitSheet &sheet);
+Dimensions ParseDimensions(const CircuitSheet &sheet);
+
+// As above, and a value the grid cannot hold (qubits 0..8, steps 0..16)
+// raises RangeError: nothing ever walks past the grid.
+int ReadQubitCount(const CircuitSheet &sheet);
+Dimensions ReadDimensions(const CircuitSheet &sheet);
+
+// Hides, empties and resets ("I") every cell outside the dimensions, and
+// hides the register selectors of rows outside them. Changes nothing when the
+// dimensions cannot be read.
+void ApplyDimensions(CircuitSheet &sheet);
+
+// Shows, disables and empties every cell and resets every initial state to
+// "NoP"; marks and the dimension selectors are left as they are.
+void ClearSheetForOpen(CircuitSheet &sheet);
+
+// Switches both controls of all 128 cells, hidden ones included.
+void SetAllCellsEnabled(CircuitSheet &sheet, bool enabled);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+#include <array>
+
+// The gate vocabulary in list order. Export codes are not the list indexes,
+// and no gate has code 7.
+struct GateEntry
+{
+    QLatin1StringView name;
+    int code;
+};
+
+inline constexpr std::array<GateEntry, 9> GateTable = {{
+    {QLatin1StringView("I"), 0},
+    {QLatin1StringView("H"), 1},
+    {QLatin1StringView("Ph"), 2},
+    {QLatin1StringView("Cntr"), 9},
+    {QLatin1StringView("CPh"), 6},
+    {QLatin1StringView("CN"), 3},
+    {QLatin1StringView("CCN"), 4},
+    {QLatin1StringView("Ft1"), 5},
+    {QLatin1StringView("Ft2"), 8},
+}};
+
+// The initial-state vocabulary in list order, with the token the export writes.
+struct RegisterEntry
+{
+    QLatin1StringView text;
+    QLatin1StringView token;
+};
+
+inline constexpr std::array<RegisterEntry, 3> RegisterTable = {{
+    {QLatin1StringView("NoP"), QLatin1StringView("NoP")},
+    {QLatin1StringView("|0>"), QLatin1StringView("0")},
+    {QLatin1StringView("|1>"), QLatin1StringView("1")},
+}};
