@@ -1,0 +1,108 @@
+#include "files/CircuitFile.h"
+
+#include "files/IntegerText.h"
+#include "files/Messages.h"
+#include "files/TextCodec.h"
+#include "files/TextFile.h"
+#include "sheet/Selector.h"
+#include "sheet/SheetOperations.h"
+
+#include <QLineEdit>
+
+namespace {
+
+QString textOf(const Selector *selector)
+{
+    return selector->currentText();
+}
+
+QString textOf(const QLineEdit *field)
+{
+    return field->text();
+}
+
+// Texts are set as they stand; a selector's chosen item is left alone.
+void setTextOf(Selector *selector, const QString &text)
+{
+    selector->setEditText(text);
+}
+
+void setTextOf(QLineEdit *field, const QString &text)
+{
+    field->setText(text);
+}
+
+// The controls behind lines 3 to 266, in file order: the initial states,
+// then phase and gate of each cell, row-major. Saving and loading both walk
+// this one list, so they cannot disagree about the order.
+template<typename Sheet, typename Visit>
+void forEachTextLine(Sheet &sheet, Visit visit)
+{
+    for (auto *reg : sheet.registers)
+        visit(reg);
+    for (auto &cell : sheet.cells) {
+        visit(cell.param);
+        visit(cell.gate);
+    }
+}
+
+} // namespace
+
+QByteArray CircuitFileBytes(const CircuitSheet &sheet)
+{
+    const Dimensions d = ParseDimensions(sheet);
+
+    QByteArray bytes;
+    const auto addLine = [&bytes](const QString &text) {
+        bytes += TextCodec::encode(text);
+        bytes += "\r\n";
+    };
+    addLine(IntToStr(d.qubits));
+    addLine(IntToStr(d.steps));
+    forEachTextLine(sheet, [&addLine](const auto *control) { addLine(textOf(control)); });
+    return bytes;
+}
+
+QList<QByteArray> ReadCircuitFileLines(const QString &path)
+{
+    QList<QByteArray> lines;
+    lines.reserve(kCircuitFileLines);
+    TextFileReader file(path);
+    QByteArray line;
+    while (lines.size() < kCircuitFileLines && file.readLine(line))
+        lines.append(line);
+    file.close();
+    lines.resize(kCircuitFileLines); // a short file: the rest reads as empty
+    return lines;
+}
+
+void SetCircuitFileTexts(CircuitSheet &sheet, const QList<QByteArray> &lines)
+{
+    qsizetype next = 0;
+    const auto nextText = [&lines, &next] { return TextCodec::decode(lines.value(next++)); };
+    setTextOf(sheet.qubitCount, nextText());
+    setTextOf(sheet.stepCount, nextText());
+    forEachTextLine(sheet, [&nextText](auto *control) { setTextOf(control, nextText()); });
+}
+
+void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *boxParent)
+{
+    const QByteArray bytes = CircuitFileBytes(sheet);
+    {
+        SafeFileWriter file(path);
+        file.writeBytes(bytes);
+        file.commit();
+    }
+    ShowInformation(boxParent, QStringLiteral("File ") + path + QStringLiteral(" created"));
+}
+
+void LoadCircuitFile(CircuitSheet &sheet, const QString &path, QWidget *boxParent)
+{
+    // The whole file is read, and closed, before the sheet changes: a read
+    // that fails part-way leaves the grid as the Open command cleared it.
+    const QList<QByteArray> lines = ReadCircuitFileLines(path);
+    SetCircuitFileTexts(sheet, lines);
+    ApplyDimensions(sheet);
+    ShowInformation(boxParent, QStringLiteral("Load  done"));
+    SetAllCellsEnabled(sheet, true);
+}
