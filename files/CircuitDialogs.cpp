@@ -1,0 +1,129 @@
+#include "files/CircuitDialogs.h"
+
+#include "files/Messages.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+void configureCommon(QFileDialog &dialog)
+{
+    // Qt's own dialog: the desktop's would differ in what it offers and
+    // remembers from one desktop to the next.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setNameFilters(
+        {QString::fromLatin1(kCircuitFilesFilter), QString::fromLatin1(kAllFilesFilter)});
+    dialog.selectNameFilter(QString::fromLatin1(kCircuitFilesFilter));
+    dialog.setSizeGripEnabled(true);
+}
+
+// What a cancel must leave as it was.
+struct DialogPlace
+{
+    explicit DialogPlace(const QFileDialog &dialog)
+        : directory(dialog.directory().absolutePath())
+        , filter(dialog.selectedNameFilter())
+    { }
+    // Only what changed: choosing a filter also gives a typed name that
+    // filter's extension.
+    void restore(QFileDialog &dialog) const
+    {
+        if (dialog.directory().absolutePath() != directory)
+            dialog.setDirectory(directory);
+        if (dialog.selectedNameFilter() != filter)
+            dialog.selectNameFilter(filter);
+    }
+
+    QString directory;
+    QString filter;
+};
+
+// The dialog's answer; with Qt's own dialog this is where the default
+// suffix is added to a name typed without one, for a user and a test alike.
+std::optional<QString> runDialog(QFileDialog &dialog)
+{
+    if (!RunFileDialog(dialog))
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.constFirst().isEmpty())
+        return std::nullopt;
+    return files.constFirst();
+}
+
+// The export files of the next Run land beside the circuit file. A folder
+// that cannot be entered (a save into a missing folder) keeps the old one;
+// the save itself then reports why.
+void followChoice(const QString &path)
+{
+    QDir::setCurrent(QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
+void ConfigureSaveDialog(QFileDialog &dialog)
+{
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setWindowTitle(QStringLiteral("Save As"));
+    configureCommon(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setDefaultSuffix(QString::fromLatin1(kCircuitFileSuffix));
+}
+
+void ConfigureOpenDialog(QFileDialog &dialog)
+{
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setWindowTitle(QStringLiteral("Open"));
+    configureCommon(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+}
+
+QFileDialog *CreateSaveDialog(QWidget *window)
+{
+    auto *dialog = new QFileDialog(window);
+    ConfigureSaveDialog(*dialog);
+    return dialog;
+}
+
+QFileDialog *CreateOpenDialog(QWidget *window)
+{
+    auto *dialog = new QFileDialog(window);
+    ConfigureOpenDialog(*dialog);
+    return dialog;
+}
+
+QString CreatePromptText(const QString &path)
+{
+    return path + QStringLiteral(" does not exist. Do you want to create it?");
+}
+
+std::optional<QString> ChooseSavePath(QFileDialog &saveDialog, QWidget *parent)
+{
+    const DialogPlace before(saveDialog);
+    std::optional<QString> path = runDialog(saveDialog);
+    if (path && !QFileInfo::exists(*path) && !ShowConfirmation(parent, CreatePromptText(*path)))
+        path.reset();
+    if (!path) {
+        before.restore(saveDialog);
+        return std::nullopt;
+    }
+    followChoice(*path);
+    return path;
+}
+
+std::optional<QString> ChooseOpenPath(QFileDialog &openDialog)
+{
+    const DialogPlace before(openDialog);
+    const std::optional<QString> path = runDialog(openDialog);
+    if (!path) {
+        before.restore(openDialog);
+        return std::nullopt;
+    }
+    followChoice(*path);
+    return path;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+
+// The save and open dialogs of the circuit file. The window creates one of
+// each and keeps it for its whole life, so each opens in the folder and with
+// the filter entry last chosen in it. Both are Qt's own dialogs, never the
+// desktop's, so they behave alike everywhere.
+inline constexpr char kCircuitFilesFilter[] = "ORV files (*.orv)";
+// "*", not "*.*": here "*.*" would hide names without a dot, and choosing it
+// in the save dialog would turn a typed "circuit.orv" into "circuit.*".
+inline constexpr char kAllFilesFilter[] = "All files (*)";
+inline constexpr char kCircuitFileSuffix[] = "orv";
+
+// Owned by window; object names SaveDialog1 and OpenDialog1.
+QFileDialog *CreateSaveDialog(QWidget *window);
+QFileDialog *CreateOpenDialog(QWidget *window);
+
+// The settings the two create with: both filters, resizable, never
+// read-only; the save dialog adds ".orv" to a name typed without an
+// extension and asks before replacing a file.
+void ConfigureSaveDialog(QFileDialog &dialog);
+void ConfigureOpenDialog(QFileDialog &dialog);
+
+// The question asked before a save creates a file that is not there yet.
+QString CreatePromptText(const QString &path);
+
+// Runs the dialog and returns the chosen file's full path, or nothing when
+// the user cancels. A choice makes the chosen file's folder the working
+// directory, where the next Run writes its files; a cancel changes nothing,
+// the dialog's folder and filter included. The save dialog also asks before
+// creating a new file, and No counts as a cancel.
+std::optional<QString> ChooseSavePath(QFileDialog &saveDialog, QWidget *parent);
+std::optional<QString> ChooseOpenPath(QFileDialog &openDialog);
