@@ -8,14 +8,12 @@
 CalvexError::CalvexError(QString message)
     : m_message(std::move(message))
     , m_utf8(m_message.toUtf8())
-{
-}
+{ }
 
 InOutError::InOutError(int errorNumber, const QString &path)
     : CalvexError(messageFor(errorNumber, path))
     , m_errorNumber(errorNumber)
-{
-}
+{ }
 
 QString InOutError::messageFor(int errorNumber, const QString &path)
 {

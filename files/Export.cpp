@@ -132,9 +132,10 @@ void ExportGates(const ExportTarget &target)
     target.progress.stepBy(50);
 
     if (defaulted > 0) {
-        target.status.setPanelText(1, target.status.panelText(1) + QStringLiteral(" and ")
-                                          + IntToStr(defaulted)
-                                          + QStringLiteral(" CBB set to default"));
+        target.status.setPanelText(1,
+                                   target.status.panelText(1) + QStringLiteral(" and ")
+                                       + IntToStr(defaulted)
+                                       + QStringLiteral(" CBB set to default"));
     } else {
         target.status.setPanelText(1, QStringLiteral("No auto fill"));
     }

@@ -32,8 +32,9 @@ std::optional<std::int32_t> TryStrToInt(const QString &text)
     }
 
     bool hex = false;
-    if (i < size && (text.at(i) == QLatin1Char('$') || text.at(i) == QLatin1Char('x')
-                     || text.at(i) == QLatin1Char('X'))) {
+    if (i < size
+        && (text.at(i) == QLatin1Char('$') || text.at(i) == QLatin1Char('x')
+            || text.at(i) == QLatin1Char('X'))) {
         hex = true;
         ++i;
     } else if (i + 1 < size && text.at(i) == QLatin1Char('0')

@@ -39,7 +39,8 @@ DialogSeam *SetDialogSeam(DialogSeam *seam)
 
 QMessageBox *MakeInformationBox(QWidget *parent, const QString &text)
 {
-    QMessageBox *box = makeBox(parent, QMessageBox::Information, QStringLiteral("Information"), text);
+    QMessageBox *box
+        = makeBox(parent, QMessageBox::Information, QStringLiteral("Information"), text);
     box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     return box;
 }

@@ -50,7 +50,7 @@ QByteArray encode(const QString &text)
         // Controls refuse such characters, so this is a fault, never a silent '?'.
         if (b < 0)
             throw CalvexError(QStringLiteral("The character U+%1 cannot be stored in a file")
-                                      .arg(QString::number(c.unicode(), 16).toUpper()));
+                                  .arg(QString::number(c.unicode(), 16).toUpper()));
         *out++ = char(b);
     }
     return bytes;

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -108,8 +108,8 @@ TextFileReader::TextFileReader(const QString &path)
     if (m_fd < 0)
         raise(path);
     struct stat info;
-    if (::fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    const int error = ::fstat(m_fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (error != 0) {
         closeDescriptor(m_fd);
         throw InOutError(error, path);
     }
@@ -129,8 +129,9 @@ bool TextFileReader::fill()
         if (got < 0) {
             if (errno == EINTR)
                 continue;
+            const int error = errno;
             m_chunk.clear();
-            raise(m_path);
+            throw InOutError(error, m_path);
         }
         m_chunk.resize(got);
         m_eof = got == 0;
@@ -150,7 +151,8 @@ bool TextFileReader::readLine(QByteArray &line)
         any = true;
         const char *begin = m_chunk.constData() + m_pos;
         const char *end = m_chunk.constData() + m_chunk.size();
-        const char *lf = static_cast<const char *>(std::memchr(begin, '\n', std::size_t(end - begin)));
+        const char *lf
+            = static_cast<const char *>(std::memchr(begin, '\n', std::size_t(end - begin)));
         const char *stop = lf ? lf : end;
         for (const char *p = begin; p < stop; ++p) {
             if (*p != '\r')
@@ -193,8 +195,8 @@ SafeFileWriter::SafeFileWriter(const QString &path)
     }
 
     const QFileInfo targetInfo(target);
-    m_temporary = QFile::encodeName(targetInfo.absolutePath() + QLatin1Char('/')
-                                    + QLatin1Char('.') + targetInfo.fileName())
+    m_temporary = QFile::encodeName(targetInfo.absolutePath() + QLatin1Char('/') + QLatin1Char('.')
+                                    + targetInfo.fileName())
         + ".XXXXXX";
     m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
     if (m_fd < 0) {

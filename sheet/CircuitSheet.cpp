@@ -68,7 +68,8 @@ SheetResources CreateSheetResources(QObject *owner)
     SheetResources resources;
     resources.qubitCounts = new SelectorVocabulary(numbers(kRows), owner);
     resources.stepCounts = new SelectorVocabulary(numbers(kColumns), owner);
-    resources.registers = new SelectorVocabulary(column(RegisterTable, &RegisterEntry::text), owner);
+    resources.registers
+        = new SelectorVocabulary(column(RegisterTable, &RegisterEntry::text), owner);
     resources.gates = new SelectorVocabulary(column(GateTable, &GateEntry::name), owner);
     resources.validator = CodePageValidator(owner);
     return resources;
@@ -79,20 +80,19 @@ SheetControls CreateSheetControls(QWidget *parent, const SheetResources &resourc
     SheetControls controls;
     QValidator *validator = resources.validator;
 
-    controls.comboBoxNQB = makeSelector(parent, resources.qubitCounts, validator,
-                                        QStringLiteral("ComboBoxNQB"),
-                                        QStringLiteral("Number of qubits"), SheetGeometry::qubitCount());
+    controls.comboBoxNQB
+        = makeSelector(parent, resources.qubitCounts, validator, QStringLiteral("ComboBoxNQB"),
+                       QStringLiteral("Number of qubits"), SheetGeometry::qubitCount());
     controls.comboBoxNQB->chooseItem(0);
-    controls.comboBoxCS = makeSelector(parent, resources.stepCounts, validator,
-                                       QStringLiteral("ComboBoxCS"),
-                                       QStringLiteral("Computation steps"), SheetGeometry::stepCount());
+    controls.comboBoxCS
+        = makeSelector(parent, resources.stepCounts, validator, QStringLiteral("ComboBoxCS"),
+                       QStringLiteral("Computation steps"), SheetGeometry::stepCount());
     controls.comboBoxCS->chooseItem(0);
 
     for (int r = 0; r < kRows; ++r) {
-        Selector *reg = makeSelector(parent, resources.registers, validator,
-                                     QStringLiteral("ComboBoxReg%1").arg(r),
-                                     QStringLiteral("Initial state, qubit %1").arg(r),
-                                     SheetGeometry::registerSelector(r));
+        Selector *reg = makeSelector(
+            parent, resources.registers, validator, QStringLiteral("ComboBoxReg%1").arg(r),
+            QStringLiteral("Initial state, qubit %1").arg(r), SheetGeometry::registerSelector(r));
         reg->chooseItem(0);
         controls.comboBoxReg[std::size_t(r)] = reg;
     }

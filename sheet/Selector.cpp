@@ -31,9 +31,8 @@ SelectorVocabulary::SelectorVocabulary(const QStringList &items, QObject *parent
     m_completer->setCompletionMode(QCompleter::InlineCompletion);
 }
 
-QModelIndexList SelectorVocabulary::match(const QModelIndex &start, int role,
-                                          const QVariant &value, int hits,
-                                          Qt::MatchFlags flags) const
+QModelIndexList SelectorVocabulary::match(const QModelIndex &start, int role, const QVariant &value,
+                                          int hits, Qt::MatchFlags flags) const
 {
     if ((flags & Qt::MatchTypeMask) == Qt::MatchFixedString)
         flags |= Qt::MatchCaseSensitive;

@@ -11,8 +11,8 @@ int checkedCount(const QString &text, int limit, const char *what)
     const int value = StrToInt(text);
     if (value < 0 || value > limit) {
         throw RangeError(QStringLiteral("'%1' is not a valid number of %2 (0 to %3)")
-                                 .arg(text, QLatin1String(what))
-                                 .arg(limit));
+                             .arg(text, QLatin1String(what))
+                             .arg(limit));
     }
     return value;
 }

@@ -129,13 +129,20 @@ void TestIntegerText::errorReportAddsAFullStop_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("letter") << "File not found" << "File not found.";
-    QTest::newRow("digit") << "I/O error 28" << "I/O error 28.";
-    QTest::newRow("already a full stop") << "Done." << "Done.";
-    QTest::newRow("exclamation sorts before") << "Stop!" << "Stop!";
-    QTest::newRow("quote sorts before") << "'x'" << "'x'";
-    QTest::newRow("slash sorts after") << "a/" << "a/.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "File not found"
+                            << "File not found.";
+    QTest::newRow("digit") << "I/O error 28"
+                           << "I/O error 28.";
+    QTest::newRow("already a full stop") << "Done."
+                                         << "Done.";
+    QTest::newRow("exclamation sorts before") << "Stop!"
+                                              << "Stop!";
+    QTest::newRow("quote sorts before") << "'x'"
+                                        << "'x'";
+    QTest::newRow("slash sorts after") << "a/"
+                                       << "a/.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestIntegerText::errorReportAddsAFullStop()

@@ -4,8 +4,7 @@
 
 ScriptedDialogs::ScriptedDialogs()
     : m_previous(SetDialogSeam(this))
-{
-}
+{ }
 
 ScriptedDialogs::~ScriptedDialogs()
 {

@@ -1,0 +1,131 @@
+#include "sheet/Commands.h"
+
+#include "files/CircuitDialogs.h"
+#include "files/CircuitFile.h"
+#include "files/Export.h"
+#include "files/Messages.h"
+#include "sheet/Selector.h"
+#include "sheet/SheetOperations.h"
+#include "sheet/StatusWidgets.h"
+
+#include <QAction>
+#include <QPushButton>
+
+namespace {
+
+// The controls whose state differs between Setup and Editing, dimension
+// selectors and cells aside.
+void setRunAndSaveEnabled(CommandShell &shell, bool enabled)
+{
+    shell.buttonExport->setEnabled(enabled);
+    shell.toolButton5->setEnabled(enabled);
+    shell.toolButton3->setEnabled(enabled);
+    shell.saveAs->setEnabled(enabled);
+    shell.run->setEnabled(enabled);
+}
+
+void setDimensionsEnabled(CommandShell &shell, bool enabled)
+{
+    shell.sheet->qubitCount->setEnabled(enabled);
+    shell.sheet->stepCount->setEnabled(enabled);
+    shell.buttonAccept->setEnabled(enabled);
+}
+
+} // namespace
+
+void DefaultButton::set(QPushButton *button)
+{
+    if (m_button)
+        m_button->setDefault(false);
+    m_button = button;
+    if (m_button)
+        m_button->setDefault(true);
+}
+
+void ResetSheet(CommandShell &shell)
+{
+    CircuitSheet &sheet = *shell.sheet;
+    sheet.qubitCount->setEnabled(true);
+    sheet.stepCount->setEnabled(true);
+    sheet.qubitCount->chooseItem(0);
+    sheet.stepCount->chooseItem(0);
+
+    shell.buttonAccept->setEnabled(true);
+    setRunAndSaveEnabled(shell, false);
+
+    shell.progress->setPosition(0);
+    shell.status->setPanelText(0, QString());
+    shell.status->setPanelText(1, QString());
+
+    for (int r = 0; r < kRows; ++r) {
+        Selector *reg = sheet.registers[std::size_t(r)];
+        reg->show();
+        reg->chooseItem(0);
+        for (int c = 0; c < kColumns; ++c) {
+            SheetCell &cell = sheet.cell(r, c);
+            cell.param->setEnabled(false);
+            cell.gate->setEnabled(false);
+            cell.param->show();
+            cell.gate->show();
+            SetFuchsia(cell.param, false);
+            SetFuchsia(cell.gate, false);
+            cell.param->clear();
+            cell.gate->setEditText(QString());
+            SetBold(cell.param, false);
+            SetBold(cell.gate, false);
+        }
+    }
+}
+
+void ConfirmNew(CommandShell &shell)
+{
+    if (ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
+        ResetSheet(shell);
+}
+
+void AcceptDimensions(CommandShell &shell)
+{
+    ApplyDimensions(*shell.sheet);
+
+    shell.sheet->qubitCount->setEnabled(false);
+    shell.sheet->stepCount->setEnabled(false);
+    shell.buttonExport->setEnabled(true);
+    shell.toolButton5->setEnabled(true);
+    shell.toolButton3->setEnabled(true);
+    shell.buttonAccept->setEnabled(false);
+    shell.defaultButton->set(shell.buttonExport);
+
+    shell.saveAs->setEnabled(true);
+    shell.run->setEnabled(true);
+
+    shell.status->setPanelText(0,
+                               QStringLiteral(" ") + shell.sheet->qubitCount->currentText()
+                                   + QStringLiteral(" x ") + shell.sheet->stepCount->currentText());
+    SetAllCellsEnabled(*shell.sheet, true);
+}
+
+void OpenCircuit(CommandShell &shell, QFileDialog &openDialog)
+{
+    if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
+        return;
+    ClearSheetForOpen(*shell.sheet);
+    const std::optional<QString> path = ChooseOpenPath(openDialog);
+    if (!path)
+        return;
+    LoadCircuitFile(*shell.sheet, *path, shell.window);
+
+    // Editing mode; unlike Accept, the status bar and default button stay.
+    setDimensionsEnabled(shell, false);
+    setRunAndSaveEnabled(shell, true);
+}
+
+void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog)
+{
+    if (const std::optional<QString> path = ChooseSavePath(saveDialog, shell.window))
+        SaveCircuitFile(*shell.sheet, *path, shell.window);
+}
+
+void RunCircuit(CommandShell &shell)
+{
+    RunExport({*shell.sheet, *shell.status, *shell.progress});
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "sheet/CircuitSheet.h"
+
+class ProgressIndicator;
+class QAction;
+class QFileDialog;
+class QPushButton;
+class StatusPanels;
+
+// Which push button Enter presses. It starts as Accept and only Accept moves
+// it to Run; it is never moved back.
+class DefaultButton
+{
+public:
+    QPushButton *button() const { return m_button; }
+    void set(QPushButton *button);
+
+private:
+    QPushButton *m_button = nullptr;
+};
+
+// Everything the commands switch or write, besides the sheet itself. The mode
+// is not stored: it is the pattern of enabled controls.
+struct CommandShell
+{
+    CircuitSheet *sheet = nullptr;
+    QPushButton *buttonAccept = nullptr;
+    QPushButton *buttonExport = nullptr;
+    QWidget *toolButton3 = nullptr; // Save
+    QWidget *toolButton5 = nullptr; // Run
+    QAction *saveAs = nullptr; // File > Save As...
+    QAction *run = nullptr; // File > Run
+    StatusPanels *status = nullptr;
+    ProgressIndicator *progress = nullptr;
+    DefaultButton *defaultButton = nullptr;
+    QWidget *window = nullptr; // parent of boxes
+};
+
+inline const char kConfirmNewText[]
+    = "Any unsaved informatiion will be lost. Are you shure you whant to proceed?";
+
+// Setup mode with an empty 1 x 1 circuit whose 128 cells are visible again.
+void ResetSheet(CommandShell &shell);
+// New: asks first; only Yes resets.
+void ConfirmNew(CommandShell &shell);
+// Accept: cuts the grid to the dimensions and switches to Editing mode.
+void AcceptDimensions(CommandShell &shell);
+// Open: asks, clears the grid, lets the user choose a file and loads it.
+void OpenCircuit(CommandShell &shell, QFileDialog &openDialog);
+// Save: lets the user choose a file and writes the circuit to it.
+void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog);
+// Run: the export.
+void RunCircuit(CommandShell &shell);

@@ -1,0 +1,697 @@
+#include "files/Messages.h"
+#include "sheet/Selector.h"
+#include "sheet/StatusWidgets.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SheetFixture.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// Which controls are enabled, as one string per group, so a whole mode is
+// compared at once and a failure names the group that differs.
+struct ModePattern
+{
+    bool dimensions; // ComboBoxNQB, ComboBoxCS
+    bool accept;
+    bool run; // ButtonExport, ToolButton5, File > Run
+    bool save; // ToolButton3, File > Save As...
+    bool cells;
+};
+
+const ModePattern kSetup {true, true, false, false, false};
+const ModePattern kEditing {false, false, true, true, true};
+
+QString describe(const ModePattern &p)
+{
+    return QStringLiteral("dimensions=%1 accept=%2 run=%3 save=%4 cells=%5")
+        .arg(p.dimensions)
+        .arg(p.accept)
+        .arg(p.run)
+        .arg(p.save)
+        .arg(p.cells);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ModePattern)
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startsInSetupWithFocusInQubitCount();
+    void modes_data();
+    void modes();
+    void everyTriggerRunsItsCommand_data();
+    void everyTriggerRunsItsCommand();
+    void enterPressesTheDefaultButton_data();
+    void enterPressesTheDefaultButton();
+    void enterOnAFocusedButtonPressesThatButton();
+    void ctrlXExitsFromAParameterField();
+    void ctrlSSavesOnlyInEditing();
+    void realConfirmationBox_data();
+    void realConfirmationBox();
+    void realErrorReportBox();
+    void layout_data();
+    void layout();
+    void gridControlsNeverOverlap();
+    void captionsFitTheirControls();
+    void windowIsFixedAndMinimisable();
+    void aboutWindow();
+    void aboutClosedByCloseBoxKeepsCommandDisabled();
+
+private:
+    template<typename T = QWidget>
+    T *control(const char *name) const
+    {
+        T *widget = m_form->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    QAction *action(const char *name) const { return control<QAction>(name); }
+    ModePattern currentPattern() const;
+    void writeCircuit(const QString &path, const QByteArray &qubits, const QByteArray &steps);
+    void openCircuit(const QString &path);
+
+    std::unique_ptr<ScopedWorkingDirectory> m_dir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestMainWindow::init()
+{
+    m_dir = std::make_unique<ScopedWorkingDirectory>();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestMainWindow::cleanup()
+{
+    m_form.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Nothing may outlive its window: no About window, box or dialog left.
+    QStringList left;
+    for (const QWidget *widget : QApplication::topLevelWidgets())
+        left << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+                + widget->objectName();
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+}
+
+ModePattern TestMainWindow::currentPattern() const
+{
+    CircuitSheet &sheet = m_form->sheet();
+    ModePattern p {};
+    p.dimensions = sheet.qubitCount->isEnabled();
+    if (sheet.stepCount->isEnabled() != p.dimensions)
+        qWarning("dimension selectors disagree");
+    p.accept = control<QPushButton>("ButtonAccept")->isEnabled();
+    p.run = control<QPushButton>("ButtonExport")->isEnabled();
+    if (control<QToolButton>("ToolButton5")->isEnabled() != p.run
+        || action("Run")->isEnabled() != p.run)
+        p.run = !p.run; // reported as a mismatch below
+    p.save = control<QToolButton>("ToolButton3")->isEnabled();
+    if (action("Save1")->isEnabled() != p.save)
+        p.save = !p.save;
+    p.cells = sheet.cells[0].param->isEnabled();
+    for (const SheetCell &cell : sheet.cells) {
+        if (cell.param->isEnabled() != p.cells || cell.gate->isEnabled() != p.cells)
+            qWarning("cells disagree");
+    }
+    return p;
+}
+
+void TestMainWindow::writeCircuit(const QString &path, const QByteArray &qubits,
+                                  const QByteArray &steps)
+{
+    QByteArray bytes = qubits + "\r\n" + steps + "\r\n";
+    for (int i = 0; i < 264; ++i)
+        bytes += "\r\n";
+    WriteFileBytes(path, bytes);
+}
+
+void TestMainWindow::openCircuit(const QString &path)
+{
+    m_dialogs->confirmAnswer = true;
+    m_dialogs->nextFilePath = path;
+    m_form->OpenClick();
+}
+
+void TestMainWindow::startsInSetupWithFocusInQubitCount()
+{
+    QCOMPARE(describe(currentPattern()), describe(kSetup));
+    QCOMPARE(m_form->focusWidget(), m_form->sheet().qubitCount);
+    QCOMPARE(m_form->sheet().qubitCount->currentText(), QStringLiteral("1"));
+    QCOMPARE(m_form->sheet().stepCount->currentText(), QStringLiteral("1"));
+    QCOMPARE(m_form->defaultButton(), control<QPushButton>("ButtonAccept"));
+    QCOMPARE(control<QProgressBar>("ProgressBar1")->value(), 0);
+    for (const char *always : {"New1", "Open", "Exit1", "Resetall1", "About1"})
+        QVERIFY2(action(always)->isEnabled(), always);
+}
+
+void TestMainWindow::modes_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<ModePattern>("expected");
+
+    QTest::newRow("start") << "" << kSetup;
+    QTest::newRow("accept") << "accept" << kEditing;
+    QTest::newRow("accept with bad count stays in setup") << "bad-accept" << kSetup;
+    QTest::newRow("open") << "open" << kEditing;
+    QTest::newRow("open of a bad file keeps setup, cells locked") << "open-bad" << kSetup;
+    QTest::newRow("accept, new answered yes") << "accept new-yes" << kSetup;
+    QTest::newRow("accept, new answered no") << "accept new-no" << kEditing;
+    QTest::newRow("accept, reset all") << "accept reset" << kSetup;
+    QTest::newRow("open, reset all") << "open reset" << kSetup;
+    QTest::newRow("accept, open answered no") << "accept open-no" << kEditing;
+    QTest::newRow("accept, open confirmed, cancelled")
+        << "accept open-cancel" << ModePattern {false, false, true, true, false};
+    QTest::newRow("setup, open confirmed, cancelled") << "open-cancel" << kSetup;
+    QTest::newRow("accept, run, save") << "accept run save" << kEditing;
+}
+
+void TestMainWindow::modes()
+{
+    QFETCH(QString, steps);
+    QFETCH(ModePattern, expected);
+
+    const QString good = m_dir->filePath(QStringLiteral("good.orv"));
+    const QString bad = m_dir->filePath(QStringLiteral("bad.orv"));
+    writeCircuit(good, "2", "3");
+    writeCircuit(bad, "two", "3");
+
+    for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("accept")) {
+            m_form->ButtonAcceptClick();
+        } else if (step == QLatin1String("bad-accept")) {
+            m_form->sheet().qubitCount->setEditText(QStringLiteral("three"));
+            m_form->ButtonAcceptClick();
+            QCOMPARE(m_dialogs->errors(),
+                     QStringList {QStringLiteral("'three' is not a valid integer value")});
+        } else if (step == QLatin1String("open")) {
+            openCircuit(good);
+        } else if (step == QLatin1String("open-bad")) {
+            openCircuit(bad);
+        } else if (step == QLatin1String("open-no")) {
+            m_dialogs->confirmAnswer = false;
+            m_form->OpenClick();
+        } else if (step == QLatin1String("open-cancel")) {
+            m_dialogs->confirmAnswer = true;
+            m_dialogs->nextFilePath.clear();
+            m_form->OpenClick();
+        } else if (step == QLatin1String("new-yes") || step == QLatin1String("new-no")) {
+            m_dialogs->confirmAnswer = step == QLatin1String("new-yes");
+            m_form->New1Click();
+        } else if (step == QLatin1String("reset")) {
+            m_form->Resetall1Click();
+        } else if (step == QLatin1String("run")) {
+            m_form->RunClick();
+        } else if (step == QLatin1String("save")) {
+            m_dialogs->nextFilePath = m_dir->filePath(QStringLiteral("saved.orv"));
+            m_form->Save1Click();
+        } else {
+            QFAIL(qPrintable(step));
+        }
+    }
+    QCOMPARE(describe(currentPattern()), describe(expected));
+    // Whatever the mode, these never change.
+    for (Selector *reg : m_form->sheet().registers)
+        QVERIFY(reg->isEnabled());
+    for (const char *always : {"New1", "Open", "Exit1", "Resetall1"})
+        QVERIFY2(action(always)->isEnabled(), always);
+    QVERIFY(control<QToolButton>("ToolButton1")->isEnabled());
+    QVERIFY(control<QToolButton>("ToolButton2")->isEnabled());
+}
+
+void TestMainWindow::everyTriggerRunsItsCommand_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("File > New") << "action:New1"
+                                << "new";
+    QTest::newRow("ToolButton1") << "tool:ToolButton1"
+                                 << "new";
+    QTest::newRow("File > Open") << "action:Open"
+                                 << "open";
+    QTest::newRow("ToolButton2") << "tool:ToolButton2"
+                                 << "open";
+    QTest::newRow("File > Save As") << "action:Save1"
+                                    << "save";
+    QTest::newRow("Ctrl+S") << "key:Ctrl+S"
+                            << "save";
+    QTest::newRow("ToolButton3") << "tool:ToolButton3"
+                                 << "save";
+    QTest::newRow("File > Run") << "action:Run"
+                                << "run";
+    QTest::newRow("ToolButton5") << "tool:ToolButton5"
+                                 << "run";
+    QTest::newRow("ButtonExport") << "button:ButtonExport"
+                                  << "run";
+    QTest::newRow("File > Exit") << "action:Exit1"
+                                 << "exit";
+    QTest::newRow("Ctrl+X") << "key:Ctrl+X"
+                            << "exit";
+    QTest::newRow("Edit > Reset all") << "action:Resetall1"
+                                      << "reset";
+    QTest::newRow("ButtonAccept") << "button:ButtonAccept"
+                                  << "accept";
+}
+
+void TestMainWindow::everyTriggerRunsItsCommand()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, command);
+
+    CircuitSheet &sheet = m_form->sheet();
+    if (command != QLatin1String("accept")) {
+        m_form->ButtonAcceptClick(); // Editing: every command is available
+        sheet.cells[0].param->setText(QStringLiteral("7"));
+    }
+    const QString circuit = m_dir->filePath(QStringLiteral("c.orv"));
+    m_dialogs->confirmAnswer = true;
+    m_dialogs->nextFilePath = circuit;
+    if (command == QLatin1String("open"))
+        writeCircuit(circuit, "3", "2");
+
+    const QString kind = trigger.section(QLatin1Char(':'), 0, 0);
+    const QByteArray name = trigger.section(QLatin1Char(':'), 1).toLatin1();
+    if (kind == QLatin1String("action")) {
+        action(name.constData())->trigger();
+    } else if (kind == QLatin1String("tool")) {
+        QTest::mouseClick(control<QToolButton>(name.constData()), Qt::LeftButton);
+    } else if (kind == QLatin1String("button")) {
+        QTest::mouseClick(control<QPushButton>(name.constData()), Qt::LeftButton);
+    } else {
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        sheet.cells[0].param->setFocus();
+        QTest::keySequence(sheet.cells[0].param, QKeySequence(QString::fromLatin1(name)));
+    }
+
+    if (command == QLatin1String("new")) {
+        QCOMPARE(m_dialogs->texts(QStringLiteral("confirmation")).size(), 1);
+        QVERIFY(sheet.cells[0].param->text().isEmpty());
+        QVERIFY(sheet.qubitCount->isEnabled());
+    } else if (command == QLatin1String("open")) {
+        QCOMPARE(m_dialogs->informations(), QStringList {QStringLiteral("Load  done")});
+        QCOMPARE(sheet.qubitCount->currentText(), QStringLiteral("3"));
+    } else if (command == QLatin1String("save")) {
+        QCOMPARE(m_dialogs->informations(),
+                 QStringList {QStringLiteral("File ") + circuit + QStringLiteral(" created")});
+        QVERIFY(ReadFileBytes(circuit).startsWith("1\r\n1\r\n"));
+    } else if (command == QLatin1String("run")) {
+        QCOMPARE(ReadFileBytes(m_dir->filePath(QStringLiteral("QuantPhase.txt"))),
+                 QByteArray("7 "));
+        QCOMPARE(sheet.cells[0].param->text(), QStringLiteral("7")); // still editing
+        QVERIFY(!sheet.qubitCount->isEnabled());
+    } else if (command == QLatin1String("exit")) {
+        QVERIFY(!m_form->isVisible());
+        QVERIFY(m_dialogs->shown.isEmpty()); // nothing asked
+    } else if (command == QLatin1String("reset")) {
+        QVERIFY(m_dialogs->shown.isEmpty()); // never asks
+        QVERIFY(sheet.cells[0].param->text().isEmpty());
+        QVERIFY(sheet.qubitCount->isEnabled());
+    } else if (command == QLatin1String("accept")) {
+        QCOMPARE(control<StatusPanels>("StatusBar1")->panelText(0), QStringLiteral(" 1 x 1"));
+        QVERIFY(sheet.cells[0].param->isEnabled());
+    }
+    if (command != QLatin1String("exit"))
+        QVERIFY(m_dialogs->errors().isEmpty());
+}
+
+void TestMainWindow::enterPressesTheDefaultButton_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("setup: typed count, Enter accepts") << ""
+                                                       << "qubits"
+                                                       << "accepted";
+    QTest::newRow("setup: Enter in an initial state accepts") << ""
+                                                              << "register"
+                                                              << "accepted";
+    QTest::newRow("editing after accept: Enter in a phase runs") << "accept"
+                                                                 << "phase"
+                                                                 << "ran";
+    QTest::newRow("editing after accept: Enter in a gate runs") << "accept"
+                                                                << "gate"
+                                                                << "ran";
+    QTest::newRow("accept then reset: Run is default but disabled") << "accept reset"
+                                                                    << "qubits"
+                                                                    << "nothing";
+    QTest::newRow("accept then new: Run is default but disabled") << "accept new"
+                                                                  << "qubits"
+                                                                  << "nothing";
+    QTest::newRow("editing through open only: Accept is default but disabled") << "open"
+                                                                               << "phase"
+                                                                               << "nothing";
+    QTest::newRow("open then reset: Accept is default again") << "open reset"
+                                                              << "qubits"
+                                                              << "accepted";
+}
+
+void TestMainWindow::enterPressesTheDefaultButton()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, focus);
+    QFETCH(QString, expected);
+
+    CircuitSheet &sheet = m_form->sheet();
+    const QString circuit = m_dir->filePath(QStringLiteral("c.orv"));
+    writeCircuit(circuit, "2", "2");
+    for (const QString &step : road.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("accept"))
+            m_form->ButtonAcceptClick();
+        else if (step == QLatin1String("reset"))
+            m_form->Resetall1Click();
+        else if (step == QLatin1String("new"))
+            m_form->New1Click();
+        else if (step == QLatin1String("open"))
+            openCircuit(circuit);
+    }
+    m_dialogs->shown.clear();
+
+    QWidget *target = nullptr;
+    if (focus == QLatin1String("qubits")) {
+        target = sheet.qubitCount;
+        sheet.qubitCount->setFocus();
+        sheet.qubitCount->lineEdit()->selectAll();
+        QTest::keyClicks(sheet.qubitCount, QStringLiteral("2"));
+        QCOMPARE(sheet.qubitCount->currentText(), QStringLiteral("2"));
+    } else if (focus == QLatin1String("register")) {
+        target = sheet.registers[0];
+    } else if (focus == QLatin1String("phase")) {
+        target = sheet.cells[0].param;
+    } else {
+        target = sheet.cells[0].gate;
+    }
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+
+    const QString panel0 = control<StatusPanels>("StatusBar1")->panelText(0);
+    if (expected == QLatin1String("accepted")) {
+        QVERIFY(!sheet.qubitCount->isEnabled());
+        QVERIFY(panel0.endsWith(QLatin1String(" x 1")));
+    } else if (expected == QLatin1String("ran")) {
+        QCOMPARE(panel0, QStringLiteral("Export to text files done"));
+    } else {
+        QVERIFY(panel0 != QLatin1String("Export to text files done"));
+        QVERIFY(!panel0.endsWith(QLatin1String(" x 1")));
+    }
+    // Enter never inserts a typed text into a list.
+    QCOMPARE(sheet.qubitCount->count(), 8);
+    QCOMPARE(sheet.cells[0].gate->count(), 9);
+}
+
+void TestMainWindow::enterOnAFocusedButtonPressesThatButton()
+{
+    // Editing reached through Open only: Accept stays the default button, but
+    // a focused Run button takes Enter itself.
+    const QString circuit = m_dir->filePath(QStringLiteral("c.orv"));
+    writeCircuit(circuit, "1", "1");
+    openCircuit(circuit);
+    auto *run = control<QPushButton>("ButtonExport");
+    run->setFocus();
+    QTest::keyClick(run, Qt::Key_Return);
+    QCOMPARE(control<StatusPanels>("StatusBar1")->panelText(0),
+             QStringLiteral("Export to text files done"));
+    QCOMPARE(m_form->defaultButton(), control<QPushButton>("ButtonAccept"));
+}
+
+void TestMainWindow::ctrlXExitsFromAParameterField()
+{
+    m_form->ButtonAcceptClick();
+    ParameterField *field = m_form->sheet().cells[0].param;
+    field->setText(QStringLiteral("123"));
+    field->selectAll();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(field->text(), QStringLiteral("123")); // not cut
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+void TestMainWindow::ctrlSSavesOnlyInEditing()
+{
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    const QString circuit = m_dir->filePath(QStringLiteral("c.orv"));
+    Selector *qubits = m_form->sheet().qubitCount;
+    qubits->setFocus();
+    m_dialogs->nextFilePath = circuit;
+    QTest::keyClick(qubits, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(m_dialogs->shown.isEmpty());
+    QVERIFY(!QFile::exists(circuit));
+
+    m_form->ButtonAcceptClick();
+    ParameterField *field = m_form->sheet().cells[0].param;
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFile::exists(circuit));
+}
+
+void TestMainWindow::realConfirmationBox_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("Escape counts as No") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter presses Yes, the default") << int(Qt::Key_Return) << true;
+    QTest::newRow("N presses No") << int(Qt::Key_N) << false;
+    QTest::newRow("Y presses Yes") << int(Qt::Key_Y) << true;
+}
+
+void TestMainWindow::realConfirmationBox()
+{
+    QFETCH(int, key);
+    QFETCH(bool, reset);
+
+    m_dialogs.reset(); // the real boxes
+    m_form->ButtonAcceptClick();
+    m_form->sheet().cells[0].param->setText(QStringLiteral("5"));
+
+    QString caption, text;
+    bool answered = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        caption = box->windowTitle();
+        text = box->text();
+        QCOMPARE(box->icon(), QMessageBox::Question);
+        QCOMPARE(box->buttons().size(), 2);
+        QCOMPARE(box->defaultButton()->text(), QStringLiteral("&Yes"));
+        QCOMPARE(box->escapeButton()->text(), QStringLiteral("&No"));
+        QTest::keyClick(box, Qt::Key(key));
+        answered = true;
+    });
+    m_form->New1Click();
+    QTRY_VERIFY(answered);
+    QCOMPARE(caption, QStringLiteral("Confirm"));
+    QCOMPARE(text, QString::fromLatin1(kConfirmNewText));
+    QCOMPARE(m_form->sheet().cells[0].param->text().isEmpty(), reset);
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+void TestMainWindow::realErrorReportBox()
+{
+    m_dialogs.reset();
+    QApplication::setApplicationName(QStringLiteral("Calvex"));
+    m_form->sheet().qubitCount->setEditText(QStringLiteral("abc"));
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = int(box->buttons().size());
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    m_form->ButtonAcceptClick();
+    QCOMPARE(caption, QStringLiteral("Calvex"));
+    QCOMPARE(text, QStringLiteral("'abc' is not a valid integer value."));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(buttons, 1);
+    QVERIFY(m_form->sheet().qubitCount->isEnabled()); // still Setup, the program goes on
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+void TestMainWindow::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+
+    QTest::newRow("ToolBar1") << "ToolBar1" << QRect(0, 0, 986, 29);
+    QTest::newRow("ButtonExport") << "ButtonExport" << QRect(120, 48, 57, 25);
+    QTest::newRow("Label1") << "Label1" << QRect(200, 40, 76, 13);
+    QTest::newRow("ComboBoxNQB") << "ComboBoxNQB" << QRect(208, 56, 49, 21);
+    QTest::newRow("Label2") << "Label2" << QRect(288, 40, 89, 13);
+    QTest::newRow("ComboBoxCS") << "ComboBoxCS" << QRect(304, 56, 49, 21);
+    QTest::newRow("ButtonAccept") << "ButtonAccept" << QRect(392, 48, 57, 25);
+    QTest::newRow("ProgressBar2") << "ProgressBar2" << QRect(544, 80, 150, 16);
+    QTest::newRow("GroupBox1") << "GroupBox1" << QRect(80, 104, 905, 465);
+    QTest::newRow("StatusBar1") << "StatusBar1" << QRect(0, 574, 986, 19);
+    QTest::newRow("ProgressBar1") << "ProgressBar1" << QRect(448, 576, 105, 18);
+    QTest::newRow("ComboBoxReg0") << "ComboBoxReg0" << QRect(16, 520, 49, 21);
+    QTest::newRow("ComboBoxReg7") << "ComboBoxReg7" << QRect(16, 128, 49, 21);
+    QTest::newRow("ComboBox1 (0,0)") << "ComboBox1" << QRect(88, 512, 49, 21);
+    QTest::newRow("Edit1 (0,0)") << "Edit1" << QRect(88, 536, 33, 21);
+    QTest::newRow("ComboBox16 (0,15)") << "ComboBox16" << QRect(928, 512, 49, 21);
+    QTest::newRow("Edit17 (1,0)") << "Edit17" << QRect(88, 480, 33, 21);
+    QTest::newRow("ComboBox37 (2,4)") << "ComboBox37" << QRect(312, 400, 49, 21);
+    QTest::newRow("ComboBox113 (7,0)") << "ComboBox113" << QRect(88, 120, 49, 21);
+    QTest::newRow("Edit128 (7,15)") << "Edit128" << QRect(928, 144, 33, 21);
+}
+
+void TestMainWindow::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QWidget *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    // In client coordinates: the client area starts below the menu bar.
+    QCOMPARE(widget->parentWidget(), m_form->clientArea());
+    QCOMPARE(widget->geometry(), place);
+}
+
+void TestMainWindow::gridControlsNeverOverlap()
+{
+    CircuitSheet &sheet = m_form->sheet();
+    sheet.qubitCount->setEditText(QStringLiteral("8"));
+    sheet.stepCount->setEditText(QStringLiteral("16"));
+    m_form->ButtonAcceptClick();
+
+    QList<QWidget *> grid;
+    for (Selector *reg : sheet.registers)
+        grid << reg;
+    for (const SheetCell &cell : sheet.cells)
+        grid << cell.param << cell.gate;
+    const QRect groupArea = control("GroupBox1")->geometry();
+    for (qsizetype i = 0; i < grid.size(); ++i) {
+        QVERIFY2(grid[i]->isVisible(), qPrintable(grid[i]->objectName()));
+        QVERIFY(grid[i]->isEnabled()
+                || grid[i]->objectName().startsWith(QLatin1String("ComboBoxReg")));
+        if (!grid[i]->objectName().startsWith(QLatin1String("ComboBoxReg")))
+            QVERIFY2(groupArea.contains(grid[i]->geometry()), qPrintable(grid[i]->objectName()));
+        for (qsizetype j = i + 1; j < grid.size(); ++j) {
+            QVERIFY2(!grid[i]->geometry().intersects(grid[j]->geometry()),
+                     qPrintable(grid[i]->objectName() + QLatin1Char('/') + grid[j]->objectName()));
+        }
+    }
+}
+
+void TestMainWindow::captionsFitTheirControls()
+{
+    for (const char *name : {"Label1", "Label2"}) {
+        auto *label = control<QLabel>(name);
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), name);
+        QVERIFY2(label->fontMetrics().height() <= label->height(), name);
+    }
+    for (const char *name : {"ButtonAccept", "ButtonExport"}) {
+        auto *button = control<QPushButton>(name);
+        QVERIFY2(button->sizeHint().width() <= button->width() + 30,
+                 name); // Qt's hint has a large minimum
+        QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 8 <= button->width(),
+                 name);
+    }
+    auto *status = control<StatusPanels>("StatusBar1");
+    status->setPanelText(0, QStringLiteral("Export to text files done"));
+    QVERIFY(status->panel(0)->fontMetrics().horizontalAdvance(status->panelText(0))
+            <= status->panel(0)->contentsRect().width());
+}
+
+void TestMainWindow::windowIsFixedAndMinimisable()
+{
+    const Qt::WindowFlags flags = m_form->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QCOMPARE(m_form->clientArea()->size(), QSize(986, 593));
+    QCOMPARE(m_form->size().height(), 593 + m_form->menuBar()->height());
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Calvex (ORV)"));
+    QVERIFY(!m_form->windowIcon().isNull());
+    QCOMPARE(m_form->windowIcon().availableSizes().size(), 5);
+
+    QMenu *file = control<QMenu>("File1");
+    QStringList items;
+    for (QAction *a : file->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(items,
+             (QStringList {QStringLiteral("&New"), QStringLiteral("&Save As..."),
+                           QStringLiteral("&Open..."), QStringLiteral("-"), QStringLiteral("&Run"),
+                           QStringLiteral("-"), QStringLiteral("E&xit")}));
+    QCOMPARE(action("Save1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(action("Exit1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
+    QCOMPARE(control<QToolButton>("ToolButton5")->toolTip(), QStringLiteral("Run (Export to txt)"));
+}
+
+void TestMainWindow::aboutWindow()
+{
+    QAction *about = action("About1");
+    about->trigger();
+    TForm2 *form2 = m_form->aboutWindow();
+    QVERIFY(form2);
+    QVERIFY(form2->isVisible());
+    QVERIFY(!form2->isModal());
+    QVERIFY(form2->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(form2->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QCOMPARE(form2->windowTitle(), QStringLiteral("About ORV"));
+    QCOMPARE(form2->size(), QSize(333, 249));
+    QVERIFY(!about->isEnabled());
+    // The main window stays usable.
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    m_form->ButtonAcceptClick();
+    QVERIFY(m_form->sheet().cells[0].param->isEnabled());
+
+    auto *ok = form2->findChild<QPushButton *>(QStringLiteral("Button1"));
+    QVERIFY(ok && ok->isDefault());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_VERIFY(!m_form->aboutWindow());
+    QVERIFY(about->isEnabled());
+
+    about->trigger(); // shown again
+    QVERIFY(m_form->aboutWindow() && m_form->aboutWindow()->isVisible());
+}
+
+void TestMainWindow::aboutClosedByCloseBoxKeepsCommandDisabled()
+{
+    action("About1")->trigger();
+    QVERIFY(m_form->aboutWindow()->close());
+    QTRY_VERIFY(!m_form->aboutWindow());
+    QVERIFY(!action("About1")->isEnabled());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

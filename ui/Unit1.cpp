@@ -1,0 +1,474 @@
+#include "ui/Unit1.h"
+
+#include "files/CircuitDialogs.h"
+#include "files/Messages.h"
+#include "sheet/Selector.h"
+#include "sheet/SheetOperations.h"
+#include "sheet/StatusWidgets.h"
+#include "ui/InterfaceFont.h"
+#include "ui/Unit2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// A tool bar with an edge line along its top and its bottom.
+class EdgedToolBar : public QToolBar
+{
+public:
+    using QToolBar::QToolBar;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QPalette &pal = palette();
+        painter.fillRect(rect(), pal.color(QPalette::Window));
+        const int right = width() - 1;
+        painter.setPen(pal.color(QPalette::Dark));
+        painter.drawLine(0, 0, right, 0);
+        painter.drawLine(0, height() - 2, right, height() - 2);
+        painter.setPen(pal.color(QPalette::Light));
+        painter.drawLine(0, 1, right, 1);
+        painter.drawLine(0, height() - 1, right, height() - 1);
+    }
+};
+
+// Tool-bar dividers: an etched vertical line in the middle of its width.
+class Divider : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const int x = width() / 2 - 1;
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawLine(x, 1, x, height() - 2);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(x + 1, 1, x + 1, height() - 2);
+    }
+};
+
+struct ToolButtonDesign
+{
+    const char *name;
+    const char *hint;
+    int picture;
+};
+
+// ToolButton4 is a divider between Save and Run.
+constexpr std::array<ToolButtonDesign, 4> kToolButtons = {{
+    {"ToolButton1", "New", 0},
+    {"ToolButton2", "Open", 1},
+    {"ToolButton3", "Save", 2},
+    {"ToolButton5", "Run (Export to txt)", 4},
+}};
+constexpr int kToolButtonWidth = 23;
+constexpr int kToolButtonHeight = 22;
+constexpr int kDividerWidth = 8;
+
+// Captions that must fit their controls in whatever font stands in.
+QList<CaptionRoom> windowCaptions()
+{
+    return {
+        {QStringLiteral("Number of Qbits"), 76, 13},
+        {QStringLiteral("Computation Steps"), 89, 13},
+        {QStringLiteral("Accept"), 57 - 12, 25},
+        {QStringLiteral("Run"), 57 - 12, 25},
+        {QStringLiteral("QuantumGates"), 905 - 16, 20},
+        {QStringLiteral("Export to text files done"), StatusPanels::kPanelWidths[0] - 8, 17},
+        {QStringLiteral("128 EDB and 128 CBB set to default"), StatusPanels::kPanelWidths[1] - 8,
+         17},
+        {QStringLiteral("Cntr"), 49 - 20, 21}, // widest gate name beside the arrow
+        {QStringLiteral("-360"), 33 - 6, 21},
+    };
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption,
+                        const QRect &place)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    return button;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &place)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    return label;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                      | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                      | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Calvex (ORV)"));
+    setWindowIcon(ProgramIcon());
+    // One font for the window, inherited by every control: cheaper than a font
+    // per control, which would also build every drop-down list.
+    setFont(ChooseInterfaceFont(windowCaptions()));
+
+    m_imageList1 = {
+        QIcon(QStringLiteral(":/icons/new.png")),  QIcon(QStringLiteral(":/icons/open.png")),
+        QIcon(QStringLiteral(":/icons/save.png")), QIcon(QStringLiteral(":/icons/arrow.png")),
+        QIcon(QStringLiteral(":/icons/run.png")),  QIcon(QStringLiteral(":/icons/run_blue.png")),
+    };
+
+    // The client area lies below the menu bar and has the designed size.
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("ClientArea"));
+    m_client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(m_client);
+
+    createActions();
+    createMenus();
+    createToolBar();
+    createControls();
+    createStatusBar();
+    createTabOrder();
+
+    // Fixed size: the menu bar plus the client area, and no resizing.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_shell = CommandShell {
+        &m_sheet, m_buttonAccept, m_buttonExport, m_toolButtons[2], m_toolButtons[3],
+        m_save1,  m_run,          m_statusBar1,   m_progressBar1,   &m_defaultButton,
+        this};
+    m_defaultButton.set(m_buttonAccept);
+
+    qApp->installEventFilter(this);
+    FormCreate();
+    m_sheet.qubitCount->setFocus();
+}
+
+TForm1::~TForm1()
+{
+    if (m_about)
+        delete m_about.data();
+}
+
+QIcon TForm1::ProgramIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/icons/calvex-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+void TForm1::createActions()
+{
+    auto action = [this](const char *name, const QString &text) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    m_new1 = action("New1", QStringLiteral("&New"));
+    m_save1 = action("Save1", QStringLiteral("&Save As..."));
+    m_save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_open = action("Open", QStringLiteral("&Open..."));
+    m_run = action("Run", QStringLiteral("&Run"));
+    m_exit1 = action("Exit1", QStringLiteral("E&xit"));
+    m_exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    m_resetall1 = action("Resetall1", QStringLiteral("Reset all..."));
+    m_about1 = action("About1", QStringLiteral("&About"));
+
+    connect(m_new1, &QAction::triggered, this, &TForm1::New1Click);
+    connect(m_save1, &QAction::triggered, this, &TForm1::Save1Click);
+    connect(m_open, &QAction::triggered, this, &TForm1::OpenClick);
+    connect(m_run, &QAction::triggered, this, &TForm1::RunClick);
+    connect(m_exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(m_resetall1, &QAction::triggered, this, &TForm1::Resetall1Click);
+    connect(m_about1, &QAction::triggered, this, &TForm1::About1Click);
+}
+
+void TForm1::createMenus()
+{
+    // The order is fixed: Save As... is item 1 and Run item 4 of File.
+    QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("File1"));
+    file->addAction(m_new1);
+    file->addAction(m_save1);
+    file->addAction(m_open);
+    file->addSeparator();
+    file->addAction(m_run);
+    file->addSeparator();
+    file->addAction(m_exit1);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    edit->addAction(m_resetall1);
+    edit->addSeparator();
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+    help->addAction(m_about1);
+}
+
+void TForm1::createToolBar()
+{
+    m_toolBar1 = new EdgedToolBar(m_client);
+    m_toolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar1->setGeometry(0, 0, kClientWidth, 29);
+    m_toolBar1->setMovable(false);
+    m_toolBar1->setFloatable(false);
+
+    // The buttons are placed by hand, as designed, rather than by the tool
+    // bar's layout.
+    const std::array<void (TForm1::*)(), 4> handlers
+        = {&TForm1::ToolButton1Click, &TForm1::ToolButton2Click, &TForm1::ToolButton3Click,
+           &TForm1::ToolButton5Click};
+    int left = 0;
+    for (std::size_t i = 0; i < kToolButtons.size(); ++i) {
+        if (i == 3) {
+            m_toolButton4 = new Divider(m_toolBar1);
+            m_toolButton4->setObjectName(QStringLiteral("ToolButton4"));
+            m_toolButton4->setGeometry(left, 3, kDividerWidth, kToolButtonHeight);
+            left += kDividerWidth;
+        }
+        const ToolButtonDesign &design = kToolButtons[i];
+        auto *button = new QToolButton(m_toolBar1);
+        button->setObjectName(QLatin1String(design.name));
+        button->setToolTip(QLatin1String(design.hint));
+        button->setAccessibleName(QLatin1String(design.hint));
+        button->setIcon(m_imageList1.at(design.picture));
+        button->setIconSize(QSize(16, 16));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setGeometry(left, 3, kToolButtonWidth, kToolButtonHeight);
+        connect(button, &QToolButton::clicked, this, handlers[i]);
+        m_toolButtons[i] = button;
+        left += kToolButtonWidth;
+    }
+}
+
+void TForm1::createControls()
+{
+    m_buttonExport = makeButton(m_client, QStringLiteral("ButtonExport"), QStringLiteral("Run"),
+                                {120, 48, 57, 25});
+    m_label1 = makeLabel(m_client, QStringLiteral("Label1"), QStringLiteral("Number of Qbits"),
+                         {200, 40, 76, 13});
+    m_label2 = makeLabel(m_client, QStringLiteral("Label2"), QStringLiteral("Computation Steps"),
+                         {288, 40, 89, 13});
+    m_buttonAccept = makeButton(m_client, QStringLiteral("ButtonAccept"), QStringLiteral("Accept"),
+                                {392, 48, 57, 25});
+    connect(m_buttonExport, &QPushButton::clicked, this, &TForm1::ButtonExportClick);
+    connect(m_buttonAccept, &QPushButton::clicked, this, &TForm1::ButtonAcceptClick);
+
+    m_progressBar2 = new QProgressBar(m_client);
+    m_progressBar2->setObjectName(QStringLiteral("ProgressBar2"));
+    m_progressBar2->setGeometry(544, 80, 150, 16);
+    m_progressBar2->setRange(0, 100);
+    m_progressBar2->setValue(0);
+    m_progressBar2->setTextVisible(false);
+
+    // Made before the grid so the grid is drawn over it; the grid's controls
+    // belong to the window, not to the group box.
+    m_groupBox1 = new QGroupBox(QStringLiteral("QuantumGates"), m_client);
+    m_groupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    m_groupBox1->setGeometry(80, 104, 905, 465);
+
+    m_resources = CreateSheetResources(this);
+    m_controls = CreateSheetControls(m_client, m_resources);
+}
+
+void TForm1::createStatusBar()
+{
+    m_statusBar1 = new StatusPanels(m_client);
+    m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar1->setGeometry(0, 574, kClientWidth, 19);
+
+    // Drawn over panel 2.
+    m_progressBar1 = new ProgressIndicator(m_client);
+    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar1->setGeometry(448, 576, 105, 18);
+}
+
+void TForm1::createTabOrder()
+{
+    // The counts and buttons first, then the grid row by row from the top,
+    // each row's initial state before its cells, each gate before its phase.
+    QList<QWidget *> order
+        = {m_controls.comboBoxNQB, m_controls.comboBoxCS, m_buttonAccept, m_buttonExport};
+    for (int r = kRows - 1; r >= 0; --r) {
+        order << m_controls.comboBoxReg[std::size_t(r)];
+        for (int c = 0; c < kColumns; ++c) {
+            const std::size_t k = std::size_t(r * kColumns + c);
+            order << m_controls.comboBox[k] << m_controls.edit[k];
+        }
+    }
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
+QFileDialog *TForm1::saveDialog()
+{
+    // Kept once made, so it opens where the user last left it.
+    if (!m_saveDialog1)
+        m_saveDialog1 = CreateSaveDialog(this);
+    return m_saveDialog1;
+}
+
+QFileDialog *TForm1::openDialog()
+{
+    if (!m_openDialog1)
+        m_openDialog1 = CreateOpenDialog(this);
+    return m_openDialog1;
+}
+
+void TForm1::command(const std::function<void()> &run)
+{
+    RunCommand(this, run);
+}
+
+void TForm1::FormCreate()
+{
+    BindCellControls(m_sheet, m_controls);
+    m_progressBar1->setPosition(0);
+    m_buttonExport->setEnabled(false);
+    m_toolButtons[3]->setEnabled(false); // ToolButton5
+    m_toolButtons[2]->setEnabled(false); // ToolButton3
+    m_save1->setEnabled(false);
+    m_run->setEnabled(false);
+    SetAllCellsEnabled(m_sheet, false);
+}
+
+void TForm1::New1Click()
+{
+    command([this] { ConfirmNew(m_shell); });
+}
+
+void TForm1::ToolButton1Click()
+{
+    command([this] { ConfirmNew(m_shell); });
+}
+
+void TForm1::OpenClick()
+{
+    command([this] { OpenCircuit(m_shell, *openDialog()); });
+}
+
+void TForm1::ToolButton2Click()
+{
+    command([this] { OpenCircuit(m_shell, *openDialog()); });
+}
+
+void TForm1::Save1Click()
+{
+    command([this] { SaveCircuit(m_shell, *saveDialog()); });
+}
+
+void TForm1::ToolButton3Click()
+{
+    command([this] { SaveCircuit(m_shell, *saveDialog()); });
+}
+
+void TForm1::RunClick()
+{
+    command([this] { RunCircuit(m_shell); });
+}
+
+void TForm1::ToolButton5Click()
+{
+    command([this] { RunCircuit(m_shell); });
+}
+
+void TForm1::ButtonExportClick()
+{
+    command([this] { RunCircuit(m_shell); });
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}
+
+void TForm1::Resetall1Click()
+{
+    command([this] { ResetSheet(m_shell); });
+}
+
+void TForm1::ButtonAcceptClick()
+{
+    command([this] { AcceptDimensions(m_shell); });
+}
+
+void TForm1::About1Click()
+{
+    command([this] {
+        m_about = new TForm2(this, [this] { m_about1->setEnabled(true); });
+        m_about->show();
+        m_about1->setEnabled(false);
+    });
+}
+
+bool TForm1::handleEnter(QWidget *target)
+{
+    if (qobject_cast<QMenuBar *>(target))
+        return false;
+    // A focused push button takes Enter itself; anywhere else Enter presses
+    // the default button, and only while that is enabled.
+    QPushButton *button = qobject_cast<QPushButton *>(target);
+    if (!button)
+        button = m_defaultButton.button();
+    if (button && button->isEnabled())
+        button->click();
+    return true;
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
+        return false;
+    auto *target = static_cast<QWidget *>(watched);
+    if (target->window() != this)
+        return false;
+
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (type == QEvent::ShortcutOverride) {
+        // Line edits claim Ctrl+X for cut; the menu's shortcuts come first.
+        const QKeySequence pressed(key->keyCombination());
+        if (pressed == m_exit1->shortcut() || pressed == m_save1->shortcut()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier)
+        return handleEnter(target);
+    return false;
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // The program ends with this window, About window or not.
+    if (m_about)
+        m_about->close();
+    event->accept();
+}

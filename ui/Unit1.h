@@ -1,0 +1,118 @@
+#pragma once
+
+// The main window. It lays out every control at its designed place, binds the
+// grid to the sheet, and forwards each event to a command of sheet/Commands.h
+// through RunCommand, which reports what fails. Keyboard rules that Qt lacks
+// (a default button for Enter, menu shortcuts before the focused control) are
+// kept in its event filter.
+
+#include "sheet/CircuitSheet.h"
+#include "sheet/Commands.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class ProgressIndicator;
+class QAction;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class StatusPanels;
+class TForm2;
+
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kClientWidth = 986;
+    static constexpr int kClientHeight = 593;
+
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The program's icon in all its sizes; the About window shows it too.
+    static QIcon ProgramIcon();
+
+    CircuitSheet &sheet() { return m_sheet; }
+    QWidget *clientArea() const { return m_client; }
+    QPushButton *defaultButton() const { return m_defaultButton.button(); }
+    QFileDialog *saveDialog();
+    QFileDialog *openDialog();
+    TForm2 *aboutWindow() const { return m_about; }
+
+    // Event handlers, named after their control and event. Each forwards to
+    // its command.
+    void FormCreate();
+    void New1Click();
+    void ToolButton1Click();
+    void OpenClick();
+    void ToolButton2Click();
+    void Save1Click();
+    void ToolButton3Click();
+    void RunClick();
+    void ToolButton5Click();
+    void ButtonExportClick();
+    void Exit1Click();
+    void Resetall1Click();
+    void ButtonAcceptClick();
+    void About1Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createControls();
+    void createStatusBar();
+    void createTabOrder();
+    void command(const std::function<void()> &run);
+    bool handleEnter(QWidget *target);
+
+    QWidget *m_client = nullptr;
+    QList<QIcon> m_imageList1;
+
+    QAction *m_new1 = nullptr;
+    QAction *m_save1 = nullptr;
+    QAction *m_open = nullptr;
+    QAction *m_run = nullptr;
+    QAction *m_exit1 = nullptr;
+    QAction *m_resetall1 = nullptr;
+    QAction *m_about1 = nullptr;
+
+    QToolBar *m_toolBar1 = nullptr;
+    std::array<QToolButton *, 4> m_toolButtons {}; // ToolButton1, 2, 3, 5
+    QWidget *m_toolButton4 = nullptr;
+
+    QPushButton *m_buttonExport = nullptr;
+    QPushButton *m_buttonAccept = nullptr;
+    QLabel *m_label1 = nullptr;
+    QLabel *m_label2 = nullptr;
+    QProgressBar *m_progressBar2 = nullptr;
+    QGroupBox *m_groupBox1 = nullptr;
+    StatusPanels *m_statusBar1 = nullptr;
+    ProgressIndicator *m_progressBar1 = nullptr;
+
+    SheetResources m_resources;
+    SheetControls m_controls;
+    CircuitSheet m_sheet;
+    DefaultButton m_defaultButton;
+    CommandShell m_shell;
+
+    QFileDialog *m_saveDialog1 = nullptr;
+    QFileDialog *m_openDialog1 = nullptr;
+    QPointer<TForm2> m_about;
+};
