@@ -19,7 +19,6 @@ int RunCalvex(int argc, char *argv[])
     QApplication::setWindowIcon(TForm1::ProgramIcon());
 
     TForm1 form1;
-    CentreOnScreen(&form1);
     form1.show();
     return QApplication::exec();
 }

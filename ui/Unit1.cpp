@@ -472,3 +472,13 @@ void TForm1::closeEvent(QCloseEvent *event)
         m_about->close();
     event->accept();
 }
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Once the fixed size is known, which is only when it is first shown.
+    if (!m_centred) {
+        m_centred = true;
+        CentreOnScreen(this);
+    }
+}

@@ -71,6 +71,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createActions();
@@ -115,4 +116,5 @@ private:
     QFileDialog *m_saveDialog1 = nullptr;
     QFileDialog *m_openDialog1 = nullptr;
     QPointer<TForm2> m_about;
+    bool m_centred = false;
 };
