@@ -16,7 +16,10 @@ public:
     using QValidator::QValidator;
     State validate(QString &input, int &) const override
     {
-        return TextCodec::isEncodable(input) ? Acceptable : Invalid;
+        // A line break would also split the text across lines of a file.
+        const bool lineBreak
+            = input.contains(QLatin1Char('\n')) || input.contains(QLatin1Char('\r'));
+        return !lineBreak && TextCodec::isEncodable(input) ? Acceptable : Invalid;
     }
 };
 

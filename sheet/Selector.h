@@ -28,8 +28,9 @@ private:
     QCompleter *m_completer;
 };
 
-// Refuses any character the circuit files cannot hold, so such a character
-// never enters a control, whether typed or pasted.
+// Refuses any character the circuit files cannot hold (outside the code page,
+// or a line break), so such a character never enters a control, whether typed
+// or pasted.
 QValidator *CodePageValidator(QObject *parent);
 
 // An editable drop-down list: the user picks an item or types any text.
