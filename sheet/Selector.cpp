@@ -3,6 +3,7 @@
 #include "files/TextCodec.h"
 
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -20,6 +21,23 @@ public:
         const bool lineBreak
             = input.contains(QLatin1Char('\n')) || input.contains(QLatin1Char('\r'));
         return !lineBreak && TextCodec::isEncodable(input) ? Acceptable : Invalid;
+    }
+};
+
+// Enter over an offered completion would replace the whole text with the
+// item's name ("cntr" becoming "Cntr"); the text stays as it is shown, as it
+// does on focus-out.
+class SelectorEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            deselect();
+        QLineEdit::keyPressEvent(event);
     }
 };
 
@@ -52,7 +70,7 @@ Selector::Selector(SelectorVocabulary *vocabulary, QValidator *validator, QWidge
 {
     // A line edit that already has a completer keeps QComboBox from building
     // a completer of its own for every control.
-    auto *edit = new QLineEdit(this);
+    auto *edit = new SelectorEdit(this);
     edit->setCompleter(vocabulary->completer());
     edit->setValidator(validator);
     edit->setMaxLength(std::numeric_limits<int>::max());
