@@ -1,0 +1,91 @@
+#include "support/SheetState.h"
+
+#include "files/Errors.h"
+#include "sheet/Selector.h"
+
+#include <QLineEdit>
+
+namespace {
+
+QString flags(const QWidget *widget, bool bold, bool fuchsia)
+{
+    QString text;
+    if (widget->isHidden())
+        text += QStringLiteral(" hidden");
+    if (!widget->isEnabled())
+        text += QStringLiteral(" disabled");
+    if (bold)
+        text += QStringLiteral(" bold");
+    if (fuchsia)
+        text += QStringLiteral(" fuchsia");
+    return text;
+}
+
+QString marked(const QString &text, bool bold)
+{
+    return bold ? QLatin1Char('*') + text : text;
+}
+
+} // namespace
+
+QString ControlState(const QLineEdit *edit)
+{
+    return QStringLiteral("%1 \"%2\"").arg(edit->objectName(), edit->text())
+        + flags(edit, IsBold(edit), IsFuchsia(edit));
+}
+
+QString ControlState(const Selector *selector)
+{
+    return QStringLiteral("%1 \"%2\" #%3")
+               .arg(selector->objectName(), selector->currentText())
+               .arg(selector->currentIndex())
+        + flags(selector, IsBold(selector), IsFuchsia(selector));
+}
+
+QStringList OutsideState(const CircuitSheet &sheet, int qubits, int steps)
+{
+    QStringList state;
+    for (int r = 0; r < kRows; ++r) {
+        if (r >= qubits)
+            state << ControlState(sheet.registers[std::size_t(r)]);
+        for (int c = 0; c < kColumns; ++c) {
+            if (r >= qubits || c >= steps) {
+                state << ControlState(sheet.cell(r, c).param);
+                state << ControlState(sheet.cell(r, c).gate);
+            }
+        }
+    }
+    return state;
+}
+
+QStringList SheetState(const CircuitSheet &sheet)
+{
+    return OutsideState(sheet, 0, 0);
+}
+
+QStringList RowTexts(const CircuitSheet &sheet, int row, int steps)
+{
+    QStringList texts;
+    for (int c = 0; c < steps; ++c) {
+        const SheetCell &cell = sheet.cell(row, c);
+        texts << marked(cell.param->text(), IsBold(cell.param)) + QLatin1Char(':')
+                + marked(cell.gate->currentText(), IsBold(cell.gate));
+    }
+    return texts;
+}
+
+QString ErrorRaisedBy(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const ConvertError &error) {
+        return QStringLiteral("ConvertError: ") + error.message();
+    } catch (const RangeError &error) {
+        return QStringLiteral("RangeError: ") + error.message();
+    } catch (const InOutError &error) {
+        return QStringLiteral("InOutError: ") + error.message();
+    } catch (const CalvexError &error) {
+        return QStringLiteral("CalvexError: ") + error.message();
+    }
+    return QStringLiteral("nothing");
+}
