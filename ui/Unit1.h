@@ -8,6 +8,7 @@
 
 #include "sheet/CircuitSheet.h"
 #include "sheet/Commands.h"
+#include "ui/Unit2.h" // QPointer<TForm2> needs the whole class
 
 #include <QIcon>
 #include <QList>
@@ -28,7 +29,6 @@ class QPushButton;
 class QToolBar;
 class QToolButton;
 class StatusPanels;
-class TForm2;
 
 class TForm1 : public QMainWindow
 {

@@ -1,0 +1,138 @@
+// Any bytes opened as a circuit file in the real main window: no crash, no
+// hang, either "Load  done" or an error report and never both, and a sheet
+// that loaded saves to a file that loads back to the same texts, so that a
+// load, save, load, save cycle gives the same bytes twice.
+
+#include "FuzzSupport.h"
+#include "files/CircuitFile.h"
+#include "files/IntegerText.h"
+#include "files/Messages.h"
+#include "sheet/CircuitSheet.h"
+#include "sheet/Selector.h"
+#include "ui/Unit1.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+struct Harness
+{
+    QTemporaryDir dir;
+    AnsweringSeam seam;
+    TForm1 form;
+    QString input = dir.filePath(QStringLiteral("input.orv"));
+    QString first = dir.filePath(QStringLiteral("first.orv"));
+    QString second = dir.filePath(QStringLiteral("second.orv"));
+};
+
+Harness *g_harness = nullptr;
+
+QStringList textsOf(CircuitSheet &sheet)
+{
+    QStringList texts {sheet.qubitCount->currentText(), sheet.stepCount->currentText()};
+    for (const Selector *reg : sheet.registers)
+        texts << reg->currentText();
+    for (const SheetCell &cell : sheet.cells)
+        texts << cell.param->text() << cell.gate->currentText();
+    return texts;
+}
+
+bool cellsEnabled(CircuitSheet &sheet, bool enabled)
+{
+    for (const SheetCell &cell : sheet.cells) {
+        if (cell.param->isEnabled() != enabled || cell.gate->isEnabled() != enabled)
+            return false;
+    }
+    return true;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        FuzzFail("a saved file cannot be read back");
+    return file.readAll();
+}
+
+// Opens path through the window's Open command; true when it loaded.
+bool open(Harness &h, const QString &path)
+{
+    h.seam.clear();
+    h.seam.nextFile = path;
+    h.form.OpenClick();
+    const bool loaded = h.seam.errors.isEmpty();
+    if (loaded != (h.seam.informations == QStringList {QStringLiteral("Load  done")}))
+        FuzzFail("Open showed both or neither of \"Load  done\" and an error");
+    if (!cellsEnabled(h.form.sheet(), loaded))
+        FuzzFail("the cells are not enabled exactly when the load succeeded");
+    return loaded;
+}
+
+QByteArray save(Harness &h, const QString &path)
+{
+    h.seam.clear();
+    h.seam.nextFile = path;
+    h.form.Save1Click();
+    if (!h.seam.errors.isEmpty())
+        FuzzFail("a sheet that loaded could not be saved");
+    if (h.seam.informations
+        != QStringList {QStringLiteral("File ") + path + QStringLiteral(" created")})
+        FuzzFail("Save did not say the file was created");
+    const QByteArray bytes = readAll(path);
+    if (bytes.count("\r\n") != kCircuitFileLines || !bytes.endsWith("\r\n"))
+        FuzzFail("a saved file does not have 266 lines ended by CR LF");
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    StartFuzzApplication();
+    g_harness = new Harness;
+    if (!g_harness->dir.isValid())
+        FuzzFail("no temporary folder");
+    SetDialogSeam(&g_harness->seam);
+    // Not shown: painting every input would cost most of the time, and the
+    // commands behave the same on a hidden window.
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    Harness &h = *g_harness;
+    const FuzzWorkingDirectory inTemporaryFolder(h.dir.path());
+    // Every input starts from the same window, as after Reset all.
+    h.form.Resetall1Click();
+    {
+        QFile file(h.input);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+            FuzzFail("cannot write the input file");
+    }
+
+    if (open(h, h.input)) {
+        QStringList loaded = textsOf(h.form.sheet());
+        const QByteArray first = save(h, h.first);
+        if (!open(h, h.first))
+            FuzzFail("a saved file does not load");
+        // The counts are saved in plain decimal; everything else as it stood.
+        loaded[0] = IntToStr(StrToInt(loaded[0]));
+        loaded[1] = IntToStr(StrToInt(loaded[1]));
+        if (textsOf(h.form.sheet()) != loaded)
+            FuzzFail("a saved file loads back to other texts");
+        if (save(h, h.second) != first)
+            FuzzFail("saving the same sheet twice gave different files");
+    }
+    // Delivers what the commands posted (the file dialog's folder model) and
+    // drops deferred objects, so nothing piles up from one input to the next.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}
