@@ -10,7 +10,7 @@ int checkedCount(const QString &text, int limit, const char *what)
 {
     const int value = StrToInt(text);
     if (value < 0 || value > limit) {
-        throw RangeError(QStringLiteral("'%1' is not a valid number of %2 (0 to %3)")
+        throw RangeError(QStringLiteral("'%1' is not a valid number of %2: it must be 0 to %3")
                              .arg(text, QLatin1String(what))
                              .arg(limit));
     }

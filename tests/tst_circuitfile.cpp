@@ -392,11 +392,11 @@ void TestCircuitFile::badCountsLeaveCellsDisabled_data()
         << QByteArrayList {"x", "y"} + rest << "'x' is not a valid integer value";
     QTest::newRow("empty file") << QByteArrayList {} << "'' is not a valid integer value";
     QTest::newRow("too many qubits")
-        << QByteArrayList {"9", "4"} + rest << "'9' is not a valid number of qubits (0 to 8)";
+        << QByteArrayList {"9", "4"} + rest << "'9' is not a valid number of qubits: it must be 0 to 8";
     QTest::newRow("negative steps")
-        << QByteArrayList {"3", "-1"} + rest << "'-1' is not a valid number of steps (0 to 16)";
+        << QByteArrayList {"3", "-1"} + rest << "'-1' is not a valid number of steps: it must be 0 to 16";
     QTest::newRow("too many steps")
-        << QByteArrayList {"3", "$11"} + rest << "'$11' is not a valid number of steps (0 to 16)";
+        << QByteArrayList {"3", "$11"} + rest << "'$11' is not a valid number of steps: it must be 0 to 16";
 }
 
 void TestCircuitFile::badCountsLeaveCellsDisabled()
