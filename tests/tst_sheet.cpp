@@ -450,6 +450,11 @@ void TestSheet::onlyCodePageCharactersEnter_data()
             << QStringLiteral("2") + pi + QStringLiteral("3") << "1";
         QTest::addRow("%s, pasted Windows-1252 text", where) << selector << true
             << QStringLiteral("\u201C2\u201D") << QStringLiteral("1\u201C2\u201D");
+        // A line break would split the text across lines of a circuit file.
+        QTest::addRow("%s, pasted two lines", where) << selector << true
+            << QStringLiteral("2\n3") << "1";
+        QTest::addRow("%s, pasted carriage return", where) << selector << true
+            << QStringLiteral("2\r3") << "1";
     }
     // clang-format on
 }
