@@ -52,14 +52,6 @@ SelectorVocabulary::SelectorVocabulary(const QStringList &items, QObject *parent
     m_completer->setCompletionMode(QCompleter::InlineCompletion);
 }
 
-QModelIndexList SelectorVocabulary::match(const QModelIndex &start, int role, const QVariant &value,
-                                          int hits, Qt::MatchFlags flags) const
-{
-    if ((flags & Qt::MatchTypeMask) == Qt::MatchFixedString)
-        flags |= Qt::MatchCaseSensitive;
-    return QStringListModel::match(start, role, value, hits, flags);
-}
-
 QValidator *CodePageValidator(QObject *parent)
 {
     return new CodePageValidatorImpl(parent);
@@ -68,6 +60,17 @@ QValidator *CodePageValidator(QObject *parent)
 Selector::Selector(SelectorVocabulary *vocabulary, QValidator *validator, QWidget *parent)
     : QComboBox(parent)
 {
+    // The items go into the combo box's own model: handing it the shared
+    // model instead swaps models and their connections, once per control,
+    // for a third of what a selector costs to build. They come first, while
+    // there is no line edit yet: a combo box chooses its first item once it
+    // has items, and a selector starts with none chosen and no text, so each
+    // text set on a line edit would be laid out only to be undone.
+    addItems(vocabulary->stringList());
+    setCurrentIndex(-1);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(int(vocabulary->rowCount()));
+
     // A line edit that already has a completer keeps QComboBox from building
     // a completer of its own for every control.
     auto *edit = new SelectorEdit(this);
@@ -75,13 +78,11 @@ Selector::Selector(SelectorVocabulary *vocabulary, QValidator *validator, QWidge
     edit->setValidator(validator);
     edit->setMaxLength(std::numeric_limits<int>::max());
     setLineEdit(edit);
-    setInsertPolicy(QComboBox::NoInsert);
-    setModel(vocabulary);
-    setMaxVisibleItems(int(vocabulary->rowCount()));
-    // An editable combo box chooses its first item once it has items; a
-    // selector starts with no item chosen and no text until told otherwise.
-    setCurrentIndex(-1);
-    setEditText(QString());
+    // When editing ends, QComboBox looks the text up without regard to case,
+    // as the completer does, and swaps it for the item found ("h" would
+    // become "H"). Texts stay as typed, so that lookup is cut off; items are
+    // chosen by chooseItem() only.
+    disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
 }
 
 void Selector::chooseItem(int index)

@@ -8,8 +8,8 @@
 class QCompleter;
 class QValidator;
 
-// The items of one kind of selector, shared by every selector of that kind:
-// one model and one inline completer instead of one per control.
+// The items of one kind of selector and the one inline completer that every
+// selector of that kind shares.
 class SelectorVocabulary : public QStringListModel
 {
     Q_OBJECT
@@ -17,12 +17,6 @@ class SelectorVocabulary : public QStringListModel
 public:
     SelectorVocabulary(const QStringList &items, QObject *parent);
     QCompleter *completer() const { return m_completer; }
-
-    // QComboBox looks up a typed text case-insensitively and swaps it for the
-    // item on Enter and focus-out ("h" would become "H"). Texts must stay as
-    // typed, so its exact-text lookups are made case-sensitive here.
-    QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits,
-                          Qt::MatchFlags flags) const override;
 
 private:
     QCompleter *m_completer;
