@@ -41,9 +41,34 @@ QString InOutError::messageFor(int errorNumber, const QString &path)
     }
 }
 
+QString ShortenedForDisplay(const QString &message)
+{
+    qsizetype begin = message.indexOf(QLatin1Char('\''));
+    qsizetype end = message.lastIndexOf(QLatin1Char('\''));
+    if (begin < 0 || end <= begin) {
+        begin = 0;
+        end = message.size();
+    } else {
+        ++begin;
+    }
+    if (end - begin <= kDisplayedWhole)
+        return message;
+    // Never split a surrogate pair.
+    qsizetype headEnd = begin + kDisplayedEnds;
+    if (message.at(headEnd - 1).isHighSurrogate())
+        --headEnd;
+    qsizetype tailBegin = end - kDisplayedEnds;
+    if (message.at(tailBegin).isLowSurrogate())
+        ++tailBegin;
+    return message.left(headEnd)
+        + QStringLiteral("\u2026 (%1 characters left out) \u2026").arg(tailBegin - headEnd)
+        + message.mid(tailBegin);
+}
+
 QString ErrorReportText(const QString &message)
 {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
+    const QString shown = ShortenedForDisplay(message);
+    if (!shown.isEmpty() && shown.back() > QLatin1Char('.'))
+        return shown + QLatin1Char('.');
+    return shown;
 }

@@ -45,5 +45,15 @@ private:
 };
 
 // The error report's text: a full stop is added when the message does not
-// already end in punctuation that sorts at or before '.'.
+// already end in punctuation that sorts at or before '.'. A huge quoted text
+// (a whole file line, say) is shortened as ShortenedForDisplay does, so the
+// box stays readable; the error's own message stays whole.
 QString ErrorReportText(const QString &message);
+
+// The message with the text between its first and last quote (the whole
+// message when it quotes nothing) cut to its first and last
+// kDisplayedEnds characters around a note of how many were left out, when
+// that text is longer than kDisplayedWhole.
+inline constexpr qsizetype kDisplayedEnds = 200;
+inline constexpr qsizetype kDisplayedWhole = 500;
+QString ShortenedForDisplay(const QString &message);

@@ -154,9 +154,12 @@ bool TextFileReader::readLine(QByteArray &line)
         const char *lf
             = static_cast<const char *>(std::memchr(begin, '\n', std::size_t(end - begin)));
         const char *stop = lf ? lf : end;
-        for (const char *p = begin; p < stop; ++p) {
-            if (*p != '\r')
-                line.append(*p);
+        // Whole runs between CRs at a time: a line may be hundreds of MB.
+        for (const char *p = begin; p < stop;) {
+            const auto *cr = static_cast<const char *>(std::memchr(p, '\r', std::size_t(stop - p)));
+            const char *runEnd = cr ? cr : stop;
+            line.append(p, runEnd - p);
+            p = cr ? cr + 1 : stop;
         }
         m_pos = (stop - m_chunk.constData()) + (lf ? 1 : 0);
         if (lf)

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QValidator>
 
-#include <limits>
 
 namespace {
 
@@ -76,7 +75,7 @@ Selector::Selector(SelectorVocabulary *vocabulary, QValidator *validator, QWidge
     auto *edit = new SelectorEdit(this);
     edit->setCompleter(vocabulary->completer());
     edit->setValidator(validator);
-    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setMaxLength(kMaxTextLength);
     setLineEdit(edit);
     // When editing ends, QComboBox looks the text up without regard to case,
     // as the completer does, and swaps it for the item found ("h" would
@@ -95,7 +94,7 @@ ParameterField::ParameterField(QValidator *validator, QWidget *parent)
     : QLineEdit(parent)
 {
     setValidator(validator);
-    setMaxLength(std::numeric_limits<int>::max());
+    setMaxLength(kMaxTextLength);
 }
 
 void SetBold(QLineEdit *edit, bool bold)

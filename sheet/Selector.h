@@ -40,7 +40,14 @@ public:
     void chooseItem(int index);
 };
 
-// Parameter fields: unlimited length, as the files are.
+// The longest text a control holds, however it comes: typed, pasted, or read
+// from a circuit file, whose longer line is cut to it. Qt lays out a line
+// edit's whole text on every change and paint: tens of millions of
+// characters overflow its layout and crash, millions freeze the window. This
+// is Qt's own default, and no phase or gate comes near it.
+inline constexpr int kMaxTextLength = 32767;
+
+// A cell's phase field.
 class ParameterField : public QLineEdit
 {
     Q_OBJECT
