@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QValidator>
 
-
 namespace {
 
 class CodePageValidatorImpl : public QValidator
