@@ -57,24 +57,10 @@ void ResetSheet(CommandShell &shell)
     shell.status->setPanelText(0, QString());
     shell.status->setPanelText(1, QString());
 
-    for (int r = 0; r < kRows; ++r) {
-        Selector *reg = sheet.registers[std::size_t(r)];
-        reg->show();
-        reg->chooseItem(0);
-        for (int c = 0; c < kColumns; ++c) {
-            SheetCell &cell = sheet.cell(r, c);
-            cell.param->setEnabled(false);
-            cell.gate->setEnabled(false);
-            cell.param->show();
-            cell.gate->show();
-            SetFuchsia(cell.param, false);
-            SetFuchsia(cell.gate, false);
-            cell.param->clear();
-            cell.gate->setEditText(QString());
-            SetBold(cell.param, false);
-            SetBold(cell.gate, false);
-        }
-    }
+    // Every cell disabled, visible and empty, every initial state "NoP", as
+    // before an Open, and the export's marks gone as well.
+    ClearSheetForOpen(sheet);
+    ClearMarks(sheet);
 }
 
 void ConfirmNew(CommandShell &shell)

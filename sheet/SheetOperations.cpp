@@ -86,6 +86,16 @@ void ClearSheetForOpen(CircuitSheet &sheet)
     }
 }
 
+void ClearMarks(CircuitSheet &sheet)
+{
+    for (SheetCell &cell : sheet.cells) {
+        SetFuchsia(cell.param, false);
+        SetFuchsia(cell.gate, false);
+        SetBold(cell.param, false);
+        SetBold(cell.gate, false);
+    }
+}
+
 void SetAllCellsEnabled(CircuitSheet &sheet, bool enabled)
 {
     for (SheetCell &cell : sheet.cells) {

@@ -30,5 +30,8 @@ void ApplyDimensions(CircuitSheet &sheet);
 // "NoP"; marks and the dimension selectors are left as they are.
 void ClearSheetForOpen(CircuitSheet &sheet);
 
+// Gives every cell its normal background and font again.
+void ClearMarks(CircuitSheet &sheet);
+
 // Switches both controls of all 128 cells, hidden ones included.
 void SetAllCellsEnabled(CircuitSheet &sheet, bool enabled);

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void modes();
     void everyTriggerRunsItsCommand_data();
     void everyTriggerRunsItsCommand();
+    void resetClearsTheMarks_data();
+    void resetClearsTheMarks();
     void enterPressesTheDefaultButton_data();
     void enterPressesTheDefaultButton();
     void enterOnAFocusedButtonPressesThatButton();
@@ -344,6 +346,44 @@ void TestMainWindow::everyTriggerRunsItsCommand()
     }
     if (command != QLatin1String("exit"))
         QVERIFY(m_dialogs->errors().isEmpty());
+}
+
+void TestMainWindow::resetClearsTheMarks_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("Reset all") << "reset" << true;
+    QTest::newRow("New answered Yes") << "new-yes" << true;
+    QTest::newRow("New answered No") << "new-no" << false;
+}
+
+void TestMainWindow::resetClearsTheMarks()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, cleared);
+
+    CircuitSheet &sheet = m_form->sheet();
+    sheet.stepCount->setEditText(QStringLiteral("2"));
+    m_form->ButtonAcceptClick();
+    sheet.cell(0, 1).param->setText(QStringLiteral("400"));
+    sheet.cell(0, 1).gate->setEditText(QStringLiteral("zz"));
+    m_form->RunClick(); // (0,0) filled in bold, (0,1) out of range
+    const SheetCell filled = sheet.cell(0, 0);
+    const SheetCell refused = sheet.cell(0, 1);
+    QVERIFY(IsBold(filled.param) && IsBold(refused.gate) && IsFuchsia(refused.param));
+
+    m_dialogs->confirmAnswer = command == QLatin1String("new-yes");
+    if (command == QLatin1String("reset"))
+        m_form->Resetall1Click();
+    else
+        m_form->New1Click();
+
+    QCOMPARE(IsBold(filled.param), !cleared);
+    QCOMPARE(IsBold(filled.gate), !cleared);
+    QCOMPARE(IsBold(refused.gate), !cleared);
+    QCOMPARE(IsFuchsia(refused.param), !cleared);
+    QCOMPARE(refused.param->text().isEmpty(), cleared);
+    QCOMPARE(sheet.cell(0, 1).param->isHidden(), false);
 }
 
 void TestMainWindow::enterPressesTheDefaultButton_data()
