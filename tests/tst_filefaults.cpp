@@ -20,7 +20,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -235,9 +234,9 @@ void TestFileFaults::cleanup()
     m_form.reset();
     m_dialogs.reset();
     // Whatever a case locked, its folder must still be removable.
+    setMode(m_dir->path(), 0700);
     QDirIterator it(m_dir->path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
-    setMode(m_dir->path(), 0700);
     while (it.hasNext()) {
         const QString entry = it.next();
         if (!it.fileInfo().isSymLink())
