@@ -6,9 +6,8 @@
 #include <QApplication>
 #include <QStyleFactory>
 
-int RunCalvex(int argc, char *argv[])
+void SetUpApplication()
 {
-    QApplication app(argc, argv);
     // The application's title, shown for the program by the desktop; not a
     // display name, which Qt would append to every window's caption.
     QApplication::setApplicationName(QStringLiteral("Calvex"));
@@ -17,6 +16,12 @@ int RunCalvex(int argc, char *argv[])
     // The same look on every desktop.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setWindowIcon(TForm1::ProgramIcon());
+}
+
+int RunCalvex(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    SetUpApplication();
 
     TForm1 form1;
     form1.show();

@@ -1,0 +1,626 @@
+// The editor's costs next to their floors, in one run: start-up against a
+// bare window (warm in this process, cold as whole processes), Run against
+// writing its four files directly and against one full repaint, the other
+// commands against one full repaint, peak memory against the bare window's,
+// and each command over an empty sheet against a full one. Every figure is
+// the median of the repetitions; the table at the end gives the ratios and
+// the goals they are held to.
+//
+//   calvex-bench [--quick] [benchmark flags]
+//
+// --quick (or CALVEX_BENCH_QUICK=1) runs everything once, for CI: the
+// figures are then meaningless and the goals are not judged.
+
+#include "ChildProcess.h"
+#include "FirstPaint.h"
+
+#include "files/CircuitFile.h"
+#include "files/Export.h"
+#include "files/Messages.h"
+#include "files/TextFile.h"
+#include "sheet/Selector.h"
+#include "sheet/SheetOperations.h"
+#include "sheet/Vocabularies.h"
+#include "ui/Startup.h"
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Settings
+{
+    bool quick = false;
+    int repetitions = 25;
+    int iterations = 3; // per repetition, for the in-process measures
+    int coldRepetitions = 25;
+    bool display = false; // an X display for the cold runs under X
+};
+Settings g_settings;
+
+// Answers every box and dialog at once: Yes, OK, and the path it was given.
+class BenchDialogs : public DialogSeam
+{
+public:
+    QString nextPath;
+    QStringList errors;
+
+    void information(QWidget *, const QString &) override { }
+    bool confirmation(QWidget *, const QString &) override { return true; }
+    void errorReport(QWidget *, const QString &text) override { errors << text; }
+    bool runFileDialog(QFileDialog &dialog) override
+    {
+        if (nextPath.isEmpty())
+            return false;
+        dialog.selectFile(nextPath);
+        return true;
+    }
+};
+
+// The one editor window the command measures share, shown and painted, in a
+// working directory of its own.
+struct Editor
+{
+    Editor()
+    {
+        SetDialogSeam(&dialogs);
+        QDir::setCurrent(dir.path());
+        form = std::make_unique<TForm1>();
+        ShowAndWaitForFirstPaint(form.get());
+        // Kept by the window once made; made here so no measure pays for it.
+        form->saveDialog();
+        form->openDialog();
+    }
+    ~Editor()
+    {
+        form.reset();
+        SetDialogSeam(nullptr);
+    }
+
+    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+
+    QTemporaryDir dir;
+    BenchDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+std::unique_ptr<Editor> g_editor;
+
+Editor &editor()
+{
+    if (!g_editor)
+        g_editor = std::make_unique<Editor>();
+    return *g_editor;
+}
+
+CircuitSheet &sheet()
+{
+    return editor().form->sheet();
+}
+
+enum class Cells {
+    Empty, // no phase, no gate: the sheet after Accept
+    Full, // every cell a valid phase and gate: Run fills nothing
+    Unknown, // every phase empty, every gate an unknown name: Run fills and marks all
+};
+
+// Sets the texts of all 128 cells, and the export's marks on all of them.
+void fillCells(Cells cells, bool marks)
+{
+    for (int k = 0; k < kCells; ++k) {
+        SheetCell &cell = sheet().cells[std::size_t(k)];
+        switch (cells) {
+        case Cells::Empty:
+            cell.param->clear();
+            cell.gate->setEditText(QString());
+            break;
+        case Cells::Full:
+            cell.param->setText(QString::number((k * 37) % 721 - 360));
+            cell.gate->setEditText(QString(GateTable[std::size_t(k) % GateTable.size()].name));
+            break;
+        case Cells::Unknown:
+            cell.param->clear();
+            cell.gate->setEditText(QStringLiteral("Zz"));
+            break;
+        }
+        SetBold(cell.param, marks);
+        SetBold(cell.gate, marks);
+        SetFuchsia(cell.param, marks);
+    }
+}
+
+void setDimensionTexts()
+{
+    sheet().qubitCount->setEditText(QStringLiteral("8"));
+    sheet().stepCount->setEditText(QStringLiteral("16"));
+}
+
+// Setup mode with 8 x 16 typed in and the cells as asked.
+void toSetup(Cells cells, bool marks)
+{
+    editor().form->Resetall1Click();
+    setDimensionTexts();
+    fillCells(cells, marks);
+}
+
+// Editing mode over all 8 x 16 cells, filled as asked.
+void toEditing(Cells cells, bool marks)
+{
+    if (sheet().qubitCount->isEnabled() || sheet().qubitCount->currentText() != QLatin1String("8")
+        || sheet().stepCount->currentText() != QLatin1String("16")
+        || !sheet().cells[0].param->isEnabled()) {
+        editor().form->Resetall1Click();
+        setDimensionTexts();
+        editor().form->ButtonAcceptClick();
+    }
+    fillCells(cells, marks);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Times what a user waits for: the command and the repaint it causes. The
+// set-up before it, and the painting the set-up causes, are not timed.
+template<typename Setup, typename Timed>
+void measureCommand(benchmark::State &state, Setup setup, Timed timed)
+{
+    Editor &e = editor();
+    e.dialogs.errors.clear();
+    for (auto _ : state) {
+        setup();
+        PaintPending();
+        const Clock::time_point start = Clock::now();
+        timed();
+        PaintPending();
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+    if (!e.dialogs.errors.isEmpty())
+        state.SkipWithError(e.dialogs.errors.join(QStringLiteral("; ")).toStdString().c_str());
+}
+
+void noSetup() { }
+
+// --- start-up ---------------------------------------------------------------
+
+template<typename Make>
+void measureWarmStart(benchmark::State &state, Make make)
+{
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        std::unique_ptr<QWidget> window = make();
+        ShowAndWaitForFirstPaint(window.get());
+        state.SetIterationTime(seconds(Clock::now() - start));
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PaintPending();
+    }
+}
+
+void BM_WarmStartBare(benchmark::State &state)
+{
+    measureWarmStart(state, [] { return std::unique_ptr<QWidget>(CreateBareWindow()); });
+}
+
+void BM_WarmStartEditor(benchmark::State &state)
+{
+    measureWarmStart(state, [] { return std::unique_ptr<QWidget>(std::make_unique<TForm1>()); });
+}
+
+void measureColdStart(benchmark::State &state, const char *program, const char *platform)
+{
+    const QString path
+        = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(program);
+    qint64 peak = 0;
+    for (auto _ : state) {
+        QString error;
+        const std::optional<ColdStart> run = RunColdStart(path, platform, &error);
+        if (!run) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(double(run->elapsedNs()) / 1e9);
+        peak = std::max(peak, run->peakKiB);
+    }
+    state.counters["peak_kib"] = double(peak);
+}
+
+// --- floors -----------------------------------------------------------------
+
+void BM_FullRepaint(benchmark::State &state)
+{
+    TForm1 &form = *editor().form;
+    toEditing(Cells::Full, false);
+    measureCommand(state, noSetup, [&form] { benchmark::DoNotOptimize(form.grab()); });
+}
+
+// The four files of a Run over the full sheet, as Run writes them.
+std::vector<std::pair<QString, QByteArray>> g_runFiles;
+
+void BM_DirectFileWrite(benchmark::State &state)
+{
+    if (g_runFiles.empty()) {
+        toEditing(Cells::Full, false);
+        editor().form->RunClick();
+        for (const char *name : {kDimensionsFile, kRegistersFile, kPhasesFile, kGatesFile}) {
+            QFile file(editor().path(name));
+            if (!file.open(QIODevice::ReadOnly)) {
+                state.SkipWithError("Run wrote no files");
+                return;
+            }
+            g_runFiles.emplace_back(QLatin1String(name), file.readAll());
+        }
+    }
+    measureCommand(state, noSetup, [] {
+        for (const auto &[name, bytes] : g_runFiles) {
+            TextFileWriter file(name);
+            file.writeBytes(bytes);
+            file.close();
+        }
+    });
+}
+
+// The export's marks on every cell of a full sheet, as Run sets them: bold
+// in both controls, fuchsia in the field. Over a full sheet a command may
+// cost more than over an empty one by no more than this, repaint included
+// as it is in the commands; without the repaint, for information.
+void setAllMarks()
+{
+    for (SheetCell &cell : sheet().cells) {
+        SetBold(cell.param, true);
+        SetBold(cell.gate, true);
+        SetFuchsia(cell.param, true);
+    }
+}
+
+void BM_Marks(benchmark::State &state)
+{
+    measureCommand(
+        state, [] { toEditing(Cells::Full, false); }, setAllMarks);
+}
+
+void BM_MarksAlone(benchmark::State &state)
+{
+    for (auto _ : state) {
+        toEditing(Cells::Full, false);
+        PaintPending();
+        const Clock::time_point start = Clock::now();
+        setAllMarks();
+        state.SetIterationTime(seconds(Clock::now() - start));
+        PaintPending();
+    }
+}
+
+// --- commands ---------------------------------------------------------------
+
+void BM_RunTypical(benchmark::State &state)
+{
+    measureCommand(
+        state, [] { toEditing(Cells::Full, false); }, [] { editor().form->RunClick(); });
+}
+
+void BM_RunWorst(benchmark::State &state)
+{
+    measureCommand(
+        state, [] { toEditing(Cells::Unknown, false); }, [] { editor().form->RunClick(); });
+}
+
+template<Cells cells>
+void BM_Accept(benchmark::State &state)
+{
+    measureCommand(
+        state, [] { toSetup(cells, cells == Cells::Full); },
+        [] { editor().form->ButtonAcceptClick(); });
+}
+
+template<Cells cells>
+void BM_ClearForOpen(benchmark::State &state)
+{
+    measureCommand(
+        state,
+        [] {
+            toEditing(cells, cells == Cells::Full);
+            SetAllCellsEnabled(sheet(), true);
+        },
+        [] { ClearSheetForOpen(sheet()); });
+}
+
+template<Cells cells>
+void BM_ResetAll(benchmark::State &state)
+{
+    measureCommand(
+        state, [] { toEditing(cells, cells == Cells::Full); },
+        [] { editor().form->Resetall1Click(); });
+}
+
+template<Cells cells>
+void BM_Save(benchmark::State &state)
+{
+    measureCommand(
+        state,
+        [] {
+            toEditing(cells, cells == Cells::Full);
+            editor().dialogs.nextPath = editor().path("saved.orv");
+        },
+        [] { editor().form->Save1Click(); });
+}
+
+template<Cells cells>
+void BM_Open(benchmark::State &state)
+{
+    const char *name = cells == Cells::Full ? "full.orv" : "empty.orv";
+    const QString path = editor().path(name);
+    toEditing(cells, false);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(CircuitFileBytes(sheet())) < 0) {
+            state.SkipWithError("cannot write the circuit file");
+            return;
+        }
+    }
+    measureCommand(
+        state,
+        [path] {
+            toEditing(cells, cells == Cells::Full);
+            editor().dialogs.nextPath = path;
+        },
+        [] { editor().form->OpenClick(); });
+}
+
+// --- the table --------------------------------------------------------------
+
+// Keeps each benchmark's median (or its one run when there are no
+// repetitions), in milliseconds, and its counters.
+class CollectingReporter : public benchmark::ConsoleReporter
+{
+public:
+    struct Figure
+    {
+        double ms = 0;
+        std::map<std::string, double> counters;
+        bool valid = false;
+    };
+    std::map<std::string, Figure> figures;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (!median && !single)
+                continue;
+            Figure &figure = figures[run.run_name.function_name];
+            figure.valid = !run.error_occurred;
+            figure.ms
+                = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto &[name, counter] : run.counters)
+                figure.counters[name] = counter.value;
+        }
+    }
+};
+
+struct Row
+{
+    std::string measure;
+    std::string floor;
+    double value;
+    double floorValue;
+    double goal; // at most; 0 when the row is for information only
+    bool valid;
+};
+
+void printTable(const CollectingReporter &reporter)
+{
+    const auto get = [&reporter](const std::string &name) -> CollectingReporter::Figure {
+        const auto it = reporter.figures.find(name);
+        return it == reporter.figures.end() ? CollectingReporter::Figure {} : it->second;
+    };
+    std::vector<Row> rows;
+    const auto ratioRow
+        = [&](const std::string &measure, const std::string &subject, const std::string &floorName,
+              const std::string &floorLabel, double goal) {
+              const auto s = get(subject);
+              const auto f = get(floorName);
+              rows.push_back({measure, floorLabel, s.ms, f.ms, goal, s.valid && f.valid});
+          };
+
+    const std::string platform = QGuiApplication::platformName().toStdString();
+    const bool underX = platform == "xcb";
+    ratioRow("start-up, warm (" + platform + ")", "start-up/warm/editor", "start-up/warm/bare",
+             "bare window, warm", 0);
+    for (const char *cold : {"offscreen", "xcb"}) {
+        const std::string prefix = std::string("start-up/cold/") + cold;
+        if (!get(prefix + "/editor").valid && !get(prefix + "/bare").valid)
+            continue;
+        const bool x = std::strcmp(cold, "xcb") == 0;
+        ratioRow(std::string("start-up, exec to first paint (") + cold + ")", prefix + "/editor",
+                 prefix + "/bare", "bare window, cold", x ? 1.7 : 2.2);
+        auto e = get(prefix + "/editor");
+        auto b = get(prefix + "/bare");
+        rows.push_back({std::string("peak memory, KiB (") + cold + ")", "bare window",
+                        e.counters["peak_kib"], b.counters["peak_kib"], 1.2, e.valid && b.valid});
+    }
+    ratioRow("Run, typical", "run/typical", "floor/direct-file-write", "direct 4-file write", 6);
+    ratioRow("Run, typical", "run/typical", "floor/full-repaint", "full repaint", 0);
+    ratioRow("Run, worst", "run/worst", "floor/full-repaint", "full repaint", 6);
+    ratioRow("Run, worst", "run/worst", "floor/direct-file-write", "direct 4-file write", 0);
+    ratioRow("Accept 8 x 16", "accept/full", "floor/full-repaint", "full repaint", 2);
+    ratioRow("Open's clearing", "clear-for-open/full", "floor/full-repaint", "full repaint", 2);
+    ratioRow("Reset all", "reset-all/full", "floor/full-repaint", "full repaint", 2);
+    ratioRow("Save, full circuit", "save/full", "floor/full-repaint", "full repaint", 2);
+    ratioRow("Open, full circuit", "open/full", "floor/full-repaint", "full repaint", 2);
+
+    // Flat: over a full sheet a command costs no more than over an empty one
+    // plus the marks; the ratio is the difference over the marks' cost.
+    const auto marks = get("floor/marks");
+    ratioRow("the marks alone, no repaint", "floor/marks-alone", "floor/marks", "the marks", 0);
+    for (const auto &[label, name] :
+         std::vector<std::pair<std::string, std::string>> {{"Accept 8 x 16", "accept"},
+                                                           {"Open's clearing", "clear-for-open"},
+                                                           {"Reset all", "reset-all"},
+                                                           {"Save", "save"},
+                                                           {"Open", "open"}}) {
+        const auto full = get(name + "/full");
+        const auto empty = get(name + "/empty");
+        rows.push_back({"flat: " + label + ", full - empty", "the marks", full.ms - empty.ms,
+                        marks.ms, 1, full.valid && empty.valid && marks.valid});
+    }
+
+    std::printf("\n%-40s %10s  %-22s %10s %8s %6s  %s\n", "measure", "value", "floor", "floor",
+                "ratio", "goal", g_settings.quick ? "(quick run: not judged)" : "");
+    int met = 0;
+    int judged = 0;
+    for (const Row &row : rows) {
+        if (!row.valid) {
+            std::printf("%-40s %10s  %-22s %10s %8s %6s  %s\n", row.measure.c_str(), "-",
+                        row.floor.c_str(), "-", "-", "-", "not measured");
+            continue;
+        }
+        const double ratio = row.floorValue > 0 ? row.value / row.floorValue : 0;
+        const bool memory = row.measure.rfind("peak memory", 0) == 0;
+        const char *unit = memory ? "" : " ms";
+        char value[32];
+        char floorValue[32];
+        std::snprintf(value, sizeof value, memory ? "%.0f%s" : "%.3f%s", row.value, unit);
+        std::snprintf(floorValue, sizeof floorValue, memory ? "%.0f%s" : "%.3f%s", row.floorValue,
+                      unit);
+        std::string verdict = "info";
+        char goal[16] = "-";
+        if (row.goal > 0) {
+            std::snprintf(goal, sizeof goal, "%.1fx", row.goal);
+            if (g_settings.quick) {
+                verdict = "-";
+            } else {
+                ++judged;
+                const bool ok = ratio <= row.goal;
+                met += ok ? 1 : 0;
+                verdict = ok ? "met" : "NOT MET";
+            }
+        }
+        std::printf("%-40s %10s  %-22s %10s %7.2fx %6s  %s\n", row.measure.c_str(), value,
+                    row.floor.c_str(), floorValue, ratio, goal, verdict.c_str());
+    }
+    if (!g_settings.quick)
+        std::printf("\n%d of %d goals met (platform %s%s).\n", met, judged, platform.c_str(),
+                    underX ? ", under X" : "");
+}
+
+void registerBenchmarks()
+{
+    const int reps = g_settings.repetitions;
+    const int iters = g_settings.iterations;
+    const auto inProcess = [&](const char *name, void (*fn)(benchmark::State &)) {
+        benchmark::RegisterBenchmark(name, fn)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iters)
+            ->Repetitions(reps)
+            ->ReportAggregatesOnly(reps > 1);
+    };
+    const auto cold = [&](const std::string &name, const char *program, const char *platform) {
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [program, platform](benchmark::State &state) {
+                                         measureColdStart(state, program, platform);
+                                     })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(g_settings.coldRepetitions)
+            ->ReportAggregatesOnly(g_settings.coldRepetitions > 1);
+    };
+
+    inProcess("start-up/warm/bare", BM_WarmStartBare);
+    inProcess("start-up/warm/editor", BM_WarmStartEditor);
+    std::vector<const char *> platforms = {"offscreen"};
+    if (g_settings.display)
+        platforms.push_back("xcb");
+    for (const char *platform : platforms) {
+        const std::string prefix = std::string("start-up/cold/") + platform;
+        cold(prefix + "/bare", "calvex-coldstart-bare", platform);
+        cold(prefix + "/editor", "calvex-coldstart-editor", platform);
+    }
+    inProcess("floor/full-repaint", BM_FullRepaint);
+    inProcess("floor/direct-file-write", BM_DirectFileWrite);
+    inProcess("floor/marks", BM_Marks);
+    inProcess("floor/marks-alone", BM_MarksAlone);
+    inProcess("run/typical", BM_RunTypical);
+    inProcess("run/worst", BM_RunWorst);
+    inProcess("accept/full", BM_Accept<Cells::Full>);
+    inProcess("accept/empty", BM_Accept<Cells::Empty>);
+    inProcess("clear-for-open/full", BM_ClearForOpen<Cells::Full>);
+    inProcess("clear-for-open/empty", BM_ClearForOpen<Cells::Empty>);
+    inProcess("reset-all/full", BM_ResetAll<Cells::Full>);
+    inProcess("reset-all/empty", BM_ResetAll<Cells::Empty>);
+    inProcess("save/full", BM_Save<Cells::Full>);
+    inProcess("save/empty", BM_Save<Cells::Empty>);
+    inProcess("open/full", BM_Open<Cells::Full>);
+    inProcess("open/empty", BM_Open<Cells::Empty>);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Our own flags go before Google Benchmark sees the rest.
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0)
+            g_settings.quick = true;
+        else
+            args.push_back(argv[i]);
+    }
+    const QByteArray quickEnv = qgetenv("CALVEX_BENCH_QUICK");
+    if (!quickEnv.isEmpty() && quickEnv != "0")
+        g_settings.quick = true;
+    if (g_settings.quick) {
+        g_settings.repetitions = 1;
+        g_settings.iterations = 1;
+        g_settings.coldRepetitions = 1;
+    }
+    g_settings.display = !qEnvironmentVariableIsEmpty("DISPLAY");
+
+    // Side by side: the repetitions of all measures are run in a shuffled
+    // order, so a slow spell of the machine does not fall on one side only.
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    bool userInterleave = false;
+    for (char *arg : args)
+        userInterleave |= std::strncmp(arg, "--benchmark_enable_random_interleaving", 38) == 0;
+    if (!userInterleave && !g_settings.quick)
+        args.insert(args.begin() + 1, interleave.data());
+    int benchArgc = int(args.size());
+    args.push_back(nullptr);
+
+    QuietPlatformNotices();
+    QApplication app(argc, argv);
+    SetUpApplication();
+
+    registerBenchmarks();
+    benchmark::Initialize(&benchArgc, args.data());
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data()))
+        return 2;
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printTable(reporter);
+    g_editor.reset();
+    return 0;
+}

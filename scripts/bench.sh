@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the benchmark program in build-bench and runs it twice: on Qt's
+# offscreen platform, and on a virtual X display (Xvfb), where it also times
+# the cold start under X. Each run ends with a table of the measures, their
+# floors, ratios and goals.
+#
+#   bash scripts/bench.sh           full runs: medians of 25 repetitions
+#   bash scripts/bench.sh --quick   CI: everything once, briefly; timings are
+#                                   not judged and never fail the run
+# CALVEX_BENCH_QUICK=1 does the same as --quick. Other arguments are passed to
+# the benchmark program (for example --benchmark_filter=cold).
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+quick=0
+[ -n "${CALVEX_BENCH_QUICK:-}" ] && [ "${CALVEX_BENCH_QUICK}" != 0 ] && quick=1
+args=()
+for arg in "$@"; do
+    if [ "$arg" = "--quick" ]; then
+        quick=1
+    else
+        args+=("$arg")
+    fi
+done
+[ "$quick" = 1 ] && args+=(--quick)
+
+require_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev xvfb xauth
+
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+configure_and_build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCALVEX_WERROR=$werror -DCALVEX_BUILD_BENCH=ON -DCALVEX_BUILD_TESTS=OFF
+
+bench="$ROOT/build-bench/bench/calvex-bench"
+
+echo "== offscreen =="
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$bench" "${args[@]}"
+
+echo "== Xvfb =="
+env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$bench" "${args[@]}"
