@@ -1,0 +1,98 @@
+# cmake -DBUILD_DIR=<build> -DPREFIX=<scratch prefix> -P CheckInstall.cmake
+#
+# Installs the build into PREFIX (emptied first) and checks that every file
+# of the installed program is there, that the desktop entry and the MIME type
+# agree with each other and with the icon names, and, where the tools are
+# installed, that both files validate and that *.orv maps to the type.
+
+# Named, the default component keeps its manifest apart from the one a real
+# install left in the build, which is what uninstalling reads.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                        --component Unspecified
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+
+set(type application/x-calvex-circuit)
+set(typeIcon application-x-calvex-circuit)
+set(expected
+    bin/calvex
+    share/applications/calvex.desktop
+    share/mime/packages/calvex.xml
+    share/icons/hicolor/scalable/apps/calvex.svg
+    share/icons/hicolor/scalable/mimetypes/${typeIcon}.svg)
+foreach(size 16 24 32 48 64)
+    list(APPEND expected
+         share/icons/hicolor/${size}x${size}/apps/calvex.png
+         share/icons/hicolor/${size}x${size}/mimetypes/${typeIcon}.png)
+endforeach()
+
+set(missing)
+foreach(path IN LISTS expected)
+    if(NOT EXISTS "${PREFIX}/${path}")
+        list(APPEND missing ${path})
+    endif()
+endforeach()
+if(missing)
+    message(FATAL_ERROR "not installed: ${missing}")
+endif()
+
+# The program must run from where it was put.
+file(GET_RUNTIME_DEPENDENCIES EXECUTABLES "${PREFIX}/bin/calvex"
+     UNRESOLVED_DEPENDENCIES_VAR unresolved)
+if(unresolved)
+    message(FATAL_ERROR "bin/calvex needs libraries that are not found: ${unresolved}")
+endif()
+
+file(READ "${PREFIX}/share/applications/calvex.desktop" entry)
+foreach(line "Exec=calvex" "Icon=calvex" "Categories=Education;Science;" "MimeType=${type};")
+    string(FIND "${entry}" "\n${line}\n" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the desktop entry lacks the line ${line}")
+    endif()
+endforeach()
+file(READ "${PREFIX}/share/mime/packages/calvex.xml" mime)
+foreach(text "type=\"${type}\"" "<glob pattern=\"*.orv\"/>")
+    string(FIND "${mime}" "${text}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the MIME type lacks ${text}")
+    endif()
+endforeach()
+
+find_program(VALIDATE desktop-file-validate)
+if(VALIDATE)
+    execute_process(COMMAND "${VALIDATE}" "${PREFIX}/share/applications/calvex.desktop"
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "desktop-file-validate refuses the desktop entry")
+    endif()
+else()
+    message(STATUS "desktop-file-validate not installed: the desktop entry is not validated")
+endif()
+
+find_program(XMLLINT xmllint)
+if(XMLLINT)
+    execute_process(COMMAND "${XMLLINT}" --noout "${PREFIX}/share/mime/packages/calvex.xml"
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "xmllint refuses the MIME type")
+    endif()
+endif()
+
+# The real database built from the package: a circuit file's name must give
+# the type, as a file manager would look it up.
+find_program(UPDATE_MIME update-mime-database)
+if(UPDATE_MIME)
+    execute_process(COMMAND "${UPDATE_MIME}" "${PREFIX}/share/mime" RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "update-mime-database refuses the MIME type")
+    endif()
+    file(READ "${PREFIX}/share/mime/globs2" globs)
+    string(FIND "${globs}" ":${type}:*.orv" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "*.orv does not map to ${type}")
+    endif()
+endif()
+message(STATUS "installed layout complete under ${PREFIX}")
