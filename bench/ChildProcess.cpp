@@ -62,6 +62,10 @@ std::optional<ColdStart> RunColdStart(const QString &program, const QByteArray &
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    // Nothing of this process's state reaches the child: not its descriptors
+    // (dialogs' watchers, the windows' event queues), not its working folder.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawn_file_actions_addchdir_np(&actions, "/");
 
     ColdStart result;
     pid_t pid = 0;

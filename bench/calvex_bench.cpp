@@ -9,7 +9,9 @@
 //   calvex-bench [--quick] [benchmark flags]
 //
 // --quick (or CALVEX_BENCH_QUICK=1) runs everything once, for CI: the
-// figures are then meaningless and the goals are not judged.
+// figures are then meaningless and the goals are not judged. Slow figures
+// never make it fail; a measure that cannot be taken (a command reporting an
+// error, a start-up program that does not paint) exits with 1.
 
 #include "ChildProcess.h"
 #include "FirstPaint.h"
@@ -399,11 +401,14 @@ public:
         bool valid = false;
     };
     std::map<std::string, Figure> figures;
+    std::vector<std::string> errors; // measures that could not be taken
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
+            if (run.error_occurred)
+                errors.push_back(run.run_name.function_name + ": " + run.error_message);
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             if (!median && !single)
@@ -622,5 +627,8 @@ int main(int argc, char *argv[])
     benchmark::Shutdown();
     printTable(reporter);
     g_editor.reset();
-    return 0;
+    // Slow figures never fail a run; a measure that could not be taken does.
+    for (const std::string &error : reporter.errors)
+        std::fprintf(stderr, "failed: %s\n", error.c_str());
+    return reporter.errors.empty() ? 0 : 1;
 }

@@ -2,7 +2,8 @@
 # Builds the benchmark program in build-bench and runs it twice: on Qt's
 # offscreen platform, and on a virtual X display (Xvfb), where it also times
 # the cold start under X. Each run ends with a table of the measures, their
-# floors, ratios and goals.
+# floors, ratios and goals. Before that it installs the program into a
+# scratch prefix and checks every installed file (desktop/CheckInstall.cmake).
 #
 #   bash scripts/bench.sh           full runs: medians of 25 repetitions
 #   bash scripts/bench.sh --quick   CI: everything once, briefly; timings are
@@ -23,12 +24,17 @@ for arg in "$@"; do
 done
 [ "$quick" = 1 ] && args+=(--quick)
 
-require_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev xvfb xauth
+require_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev xvfb xauth \
+    desktop-file-utils libxml2-utils shared-mime-info
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 configure_and_build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCALVEX_WERROR=$werror -DCALVEX_BUILD_BENCH=ON -DCALVEX_BUILD_TESTS=OFF
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake -DBUILD_DIR="$ROOT/build-bench" -DPREFIX="$prefix" -P "$ROOT/desktop/CheckInstall.cmake"
 
 bench="$ROOT/build-bench/bench/calvex-bench"
 
