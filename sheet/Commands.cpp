@@ -45,6 +45,7 @@ void DefaultButton::set(QPushButton *button)
 void ResetSheet(CommandShell &shell)
 {
     CircuitSheet &sheet = *shell.sheet;
+    const RepaintOnce repaint(sheet);
     sheet.qubitCount->setEnabled(true);
     sheet.stepCount->setEnabled(true);
     sheet.qubitCount->chooseItem(0);
@@ -71,6 +72,7 @@ void ConfirmNew(CommandShell &shell)
 
 void AcceptDimensions(CommandShell &shell)
 {
+    const RepaintOnce repaint(*shell.sheet);
     ApplyDimensions(*shell.sheet);
 
     shell.sheet->qubitCount->setEnabled(false);

@@ -4,6 +4,8 @@
 #include "files/IntegerText.h"
 #include "sheet/Selector.h"
 
+#include <QWidget>
+
 namespace {
 
 int checkedCount(const QString &text, int limit, const char *what)
@@ -70,6 +72,7 @@ void ApplyDimensions(CircuitSheet &sheet)
 
 void ClearSheetForOpen(CircuitSheet &sheet)
 {
+    const RepaintOnce repaint(sheet);
     for (int r = 0; r < kRows; ++r) {
         Selector *reg = sheet.registers[std::size_t(r)];
         reg->show();
@@ -102,4 +105,17 @@ void SetAllCellsEnabled(CircuitSheet &sheet, bool enabled)
         cell.param->setEnabled(enabled);
         cell.gate->setEnabled(enabled);
     }
+}
+
+RepaintOnce::RepaintOnce(const CircuitSheet &sheet)
+    : m_area(sheet.cells[0].param->parentWidget())
+    , m_wasEnabled(m_area->updatesEnabled())
+{
+    m_area->setUpdatesEnabled(false);
+}
+
+RepaintOnce::~RepaintOnce()
+{
+    if (m_wasEnabled)
+        m_area->setUpdatesEnabled(true);
 }

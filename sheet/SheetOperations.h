@@ -2,6 +2,8 @@
 
 #include "sheet/CircuitSheet.h"
 
+class QWidget;
+
 struct Dimensions
 {
     int qubits = 0;
@@ -35,3 +37,21 @@ void ClearMarks(CircuitSheet &sheet);
 
 // Switches both controls of all 128 cells, hidden ones included.
 void SetAllCellsEnabled(CircuitSheet &sheet, bool enabled);
+
+// While it lives, the controls of the sheet's area are not repainted one by
+// one: the area is repainted once, whole, when it ends. Qt merges and clips
+// a dirty rectangle for every control that changes, which for the whole grid
+// costs more than painting the area afresh. For changes made without a box
+// or dialog showing the window in between.
+class RepaintOnce
+{
+public:
+    explicit RepaintOnce(const CircuitSheet &sheet);
+    ~RepaintOnce();
+    RepaintOnce(const RepaintOnce &) = delete;
+    RepaintOnce &operator=(const RepaintOnce &) = delete;
+
+private:
+    QWidget *m_area;
+    bool m_wasEnabled;
+};
