@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -36,6 +37,21 @@ QStringList itemsOf(const QComboBox *box)
 QImage picture(QWidget *widget)
 {
     return widget->grab().toImage();
+}
+
+// What the window shows, as the platform has it, and what a fresh rendering
+// of the window would show.
+QImage onScreen(QWidget *window)
+{
+    return window->screen()
+        ->grabWindow(window->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage rendered(QWidget *window)
+{
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -60,6 +76,8 @@ private Q_SLOTS:
     void lazilyBuiltListMatchesAnEagerOne();
     void marksShow_data();
     void marksShow();
+    void screenShowsEachCommandsResult_data();
+    void screenShowsEachCommandsResult();
 
 private:
     Selector *selector(Kind kind) const;
@@ -399,6 +417,56 @@ void TestConstruction::marksShow()
     // Cleared, the control is exactly as it was.
     mark(false);
     QCOMPARE(picture(control), plain);
+}
+
+void TestConstruction::screenShowsEachCommandsResult_data()
+{
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("Accept") << "accept";
+    QTest::newRow("Reset all") << "reset";
+    QTest::newRow("New, answered Yes") << "new";
+    QTest::newRow("Open, cancelled: the clearing") << "open";
+    QTest::newRow("Run") << "run";
+}
+
+void TestConstruction::screenShowsEachCommandsResult()
+{
+    // Commands that change the whole grid repaint it once, whole, when they
+    // end: every control must be on the screen as it now is.
+    QFETCH(QString, command);
+
+    CircuitSheet &sheet = m_form->sheet();
+    for (int k = 0; k < kCells; ++k) {
+        SheetCell &cell = sheet.cells[std::size_t(k)];
+        cell.param->setText(QString::number(k % 3 == 0 ? 400 : k));
+        cell.gate->setEditText(k % 2 == 0 ? QStringLiteral("CN") : QStringLiteral("x"));
+        SetBold(cell.param, k % 5 == 0);
+        SetFuchsia(cell.param, k % 7 == 0);
+    }
+    sheet.qubitCount->setEditText(QStringLiteral("8"));
+    sheet.stepCount->setEditText(QStringLiteral("16"));
+    if (command != QLatin1String("accept"))
+        m_form->ButtonAcceptClick();
+    if (QWidget *focus = m_form->focusWidget())
+        focus->clearFocus(); // no caret blinking between the two pictures
+    QTRY_COMPARE(onScreen(m_form.get()), rendered(m_form.get()));
+
+    m_dialogs->confirmAnswer = true;
+    m_dialogs->nextFilePath.clear();
+    if (command == QLatin1String("accept"))
+        m_form->ButtonAcceptClick();
+    else if (command == QLatin1String("reset"))
+        m_form->Resetall1Click();
+    else if (command == QLatin1String("new"))
+        m_form->New1Click();
+    else if (command == QLatin1String("open"))
+        m_form->OpenClick();
+    else
+        m_form->RunClick();
+    QVERIFY(m_dialogs->errors().isEmpty());
+    const QImage after = rendered(m_form.get());
+    QTRY_COMPARE(onScreen(m_form.get()), after);
 }
 
 QTEST_MAIN(TestConstruction)
