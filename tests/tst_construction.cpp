@@ -9,6 +9,7 @@
 #include "sheet/Selector.h"
 #include "sheet/Vocabularies.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SheetFixture.h"
 #include "ui/Unit1.h"
 
 #include <QAbstractItemView>
@@ -88,12 +89,14 @@ private:
     // Accept 8 x 16: every cell can take the focus.
     void startEditing();
 
+    std::unique_ptr<ScopedWorkingDirectory> m_dir; // where Run writes
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<TForm1> m_form;
 };
 
 void TestConstruction::init()
 {
+    m_dir = std::make_unique<ScopedWorkingDirectory>();
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_form = std::make_unique<TForm1>();
     m_form->show();
@@ -105,6 +108,7 @@ void TestConstruction::cleanup()
 {
     m_form.reset();
     m_dialogs.reset();
+    m_dir.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
