@@ -102,6 +102,9 @@ void OpenCircuit(CommandShell &shell, QFileDialog &openDialog)
         return;
     LoadCircuitFile(*shell.sheet, *path, shell.window);
 
+    // Loading changed every control after its box was shown; ending with
+    // the area repainted whole spares Qt a dirty rectangle for each.
+    const RepaintOnce repaint(*shell.sheet);
     // Editing mode; unlike Accept, the status bar and default button stay.
     setDimensionsEnabled(shell, false);
     setRunAndSaveEnabled(shell, true);
