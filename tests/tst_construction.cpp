@@ -5,6 +5,7 @@
 // compared here with an editable combo box built the plain Qt way, in the
 // real window, pixel for pixel and keystroke for keystroke.
 
+#include "files/CircuitFile.h"
 #include "sheet/CircuitSheet.h"
 #include "sheet/Selector.h"
 #include "sheet/Vocabularies.h"
@@ -431,6 +432,7 @@ void TestConstruction::screenShowsEachCommandsResult_data()
     QTest::newRow("Reset all") << "reset";
     QTest::newRow("New, answered Yes") << "new";
     QTest::newRow("Open, cancelled: the clearing") << "open";
+    QTest::newRow("Open a file") << "open file";
     QTest::newRow("Run") << "run";
 }
 
@@ -458,13 +460,17 @@ void TestConstruction::screenShowsEachCommandsResult()
 
     m_dialogs->confirmAnswer = true;
     m_dialogs->nextFilePath.clear();
+    if (command == QLatin1String("open file")) {
+        m_dialogs->nextFilePath = m_dir->filePath(QStringLiteral("circuit.orv"));
+        WriteFileBytes(m_dialogs->nextFilePath, CircuitFileBytes(sheet));
+    }
     if (command == QLatin1String("accept"))
         m_form->ButtonAcceptClick();
     else if (command == QLatin1String("reset"))
         m_form->Resetall1Click();
     else if (command == QLatin1String("new"))
         m_form->New1Click();
-    else if (command == QLatin1String("open"))
+    else if (command.startsWith(QLatin1String("open")))
         m_form->OpenClick();
     else
         m_form->RunClick();
