@@ -3,8 +3,10 @@
 // writing its four files directly and against one full repaint, the other
 // commands against one full repaint, peak memory against the bare window's,
 // and each command over an empty sheet against a full one. Every figure is
-// the median of the repetitions; the table at the end gives the ratios and
-// the goals they are held to.
+// the median of the repetitions, run in shuffled order; a cold start is
+// timed as pairs of processes, the editor's and the bare window's one after
+// the other, and judged by the median of the pairs' ratios. The table at the
+// end gives the ratios and the goals they are held to.
 //
 //   calvex-bench [--quick] [benchmark flags]
 //
@@ -51,7 +53,7 @@ struct Settings
     bool quick = false;
     int repetitions = 25;
     int iterations = 3; // per repetition, for the in-process measures
-    int coldRepetitions = 25;
+    int coldRepetitions = 41; // pairs of whole processes, the noisiest measure
     bool display = false; // an X display for the cold runs under X
 };
 Settings g_settings;
@@ -227,22 +229,36 @@ void BM_WarmStartEditor(benchmark::State &state)
     measureWarmStart(state, [] { return std::unique_ptr<QWidget>(std::make_unique<TForm1>()); });
 }
 
-void measureColdStart(benchmark::State &state, const char *program, const char *platform)
+// One repetition starts both programs, one right after the other and each
+// first in turn, so both meet the same state of the machine; the goal is on
+// the median of these pairs' ratios. The time recorded is the editor's.
+void measureColdStart(benchmark::State &state, const char *platform)
 {
-    const QString path
-        = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(program);
-    qint64 peak = 0;
+    const QString dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    const QString programs[2] = {dir + QLatin1String("calvex-coldstart-bare"),
+                                 dir + QLatin1String("calvex-coldstart-editor")};
+    static int round = 0;
     for (auto _ : state) {
-        QString error;
-        const std::optional<ColdStart> run = RunColdStart(path, platform, &error);
-        if (!run) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
+        ColdStart runs[2];
+        const int first = round++ % 2;
+        for (int k = 0; k < 2; ++k) {
+            const int which = (first + k) % 2;
+            QString error;
+            const std::optional<ColdStart> run = RunColdStart(programs[which], platform, &error);
+            if (!run) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            runs[which] = *run;
         }
-        state.SetIterationTime(double(run->elapsedNs()) / 1e9);
-        peak = std::max(peak, run->peakKiB);
+        const ColdStart &bare = runs[0];
+        const ColdStart &editor = runs[1];
+        state.SetIterationTime(double(editor.elapsedNs()) / 1e9);
+        state.counters["bare_ms"] = double(bare.elapsedNs()) / 1e6;
+        state.counters["ratio"] = double(editor.elapsedNs()) / double(bare.elapsedNs());
+        state.counters["editor_kib"] = double(editor.peakKiB);
+        state.counters["bare_kib"] = double(bare.peakKiB);
     }
-    state.counters["peak_kib"] = double(peak);
 }
 
 // --- floors -----------------------------------------------------------------
@@ -431,6 +447,7 @@ struct Row
     double floorValue;
     double goal; // at most; 0 when the row is for information only
     bool valid;
+    double ratio = -1; // when not value / floorValue
 };
 
 void printTable(const CollectingReporter &reporter)
@@ -453,16 +470,15 @@ void printTable(const CollectingReporter &reporter)
     ratioRow("start-up, warm (" + platform + ")", "start-up/warm/editor", "start-up/warm/bare",
              "bare window, warm", 0);
     for (const char *cold : {"offscreen", "xcb"}) {
-        const std::string prefix = std::string("start-up/cold/") + cold;
-        if (!get(prefix + "/editor").valid && !get(prefix + "/bare").valid)
+        auto c = get(std::string("start-up/cold/") + cold);
+        if (!c.valid)
             continue;
         const bool x = std::strcmp(cold, "xcb") == 0;
-        ratioRow(std::string("start-up, exec to first paint (") + cold + ")", prefix + "/editor",
-                 prefix + "/bare", "bare window, cold", x ? 1.7 : 2.2);
-        auto e = get(prefix + "/editor");
-        auto b = get(prefix + "/bare");
+        rows.push_back({std::string("start-up, exec to first paint (") + cold + ")",
+                        "bare window, cold", c.ms, c.counters["bare_ms"], x ? 1.7 : 2.2, true,
+                        c.counters["ratio"]});
         rows.push_back({std::string("peak memory, KiB (") + cold + ")", "bare window",
-                        e.counters["peak_kib"], b.counters["peak_kib"], 1.2, e.valid && b.valid});
+                        c.counters["editor_kib"], c.counters["bare_kib"], 1.2, true});
     }
     ratioRow("Run, typical", "run/typical", "floor/direct-file-write", "direct 4-file write", 6);
     ratioRow("Run, typical", "run/typical", "floor/full-repaint", "full repaint", 0);
@@ -500,7 +516,9 @@ void printTable(const CollectingReporter &reporter)
                         row.floor.c_str(), "-", "-", "-", "not measured");
             continue;
         }
-        const double ratio = row.floorValue > 0 ? row.value / row.floorValue : 0;
+        const double ratio = row.ratio >= 0 ? row.ratio
+            : row.floorValue > 0            ? row.value / row.floorValue
+                                            : 0;
         const bool memory = row.measure.rfind("peak memory", 0) == 0;
         const char *unit = memory ? "" : " ms";
         char value[32];
@@ -541,11 +559,10 @@ void registerBenchmarks()
             ->Repetitions(reps)
             ->ReportAggregatesOnly(reps > 1);
     };
-    const auto cold = [&](const std::string &name, const char *program, const char *platform) {
-        benchmark::RegisterBenchmark(name.c_str(),
-                                     [program, platform](benchmark::State &state) {
-                                         measureColdStart(state, program, platform);
-                                     })
+    const auto cold = [&](const std::string &name, const char *platform) {
+        benchmark::RegisterBenchmark(
+            name.c_str(),
+            [platform](benchmark::State &state) { measureColdStart(state, platform); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
@@ -559,9 +576,7 @@ void registerBenchmarks()
     if (g_settings.display)
         platforms.push_back("xcb");
     for (const char *platform : platforms) {
-        const std::string prefix = std::string("start-up/cold/") + platform;
-        cold(prefix + "/bare", "calvex-coldstart-bare", platform);
-        cold(prefix + "/editor", "calvex-coldstart-editor", platform);
+        cold(std::string("start-up/cold/") + platform, platform);
     }
     inProcess("floor/full-repaint", BM_FullRepaint);
     inProcess("floor/direct-file-write", BM_DirectFileWrite);

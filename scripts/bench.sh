@@ -5,7 +5,8 @@
 # floors, ratios and goals. Before that it installs the program into a
 # scratch prefix and checks every installed file (desktop/CheckInstall.cmake).
 #
-#   bash scripts/bench.sh           full runs: medians of 25 repetitions
+#   bash scripts/bench.sh           full runs: medians of 25 repetitions (41 pairs
+#                                   of cold starts)
 #   bash scripts/bench.sh --quick   CI: everything once, briefly; timings are
 #                                   not judged and never fail the run
 # CALVEX_BENCH_QUICK=1 does the same as --quick. Other arguments are passed to
