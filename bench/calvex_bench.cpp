@@ -629,6 +629,10 @@ int main(int argc, char *argv[])
     int benchArgc = int(args.size());
     args.push_back(nullptr);
 
+    // Without a display, the offscreen platform rather than no window at all.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !g_settings.display
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QuietPlatformNotices();
     QApplication app(argc, argv);
     SetUpApplication();
