@@ -5,7 +5,7 @@
 # Qt and the system libraries. Any report fails the script.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-require_packages "${BUILD_PACKAGES[@]}"
+require_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON

@@ -3,7 +3,7 @@
 # Under CI (CI=true) compiler warnings are errors.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-require_packages "${BUILD_PACKAGES[@]}"
+require_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
