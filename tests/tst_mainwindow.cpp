@@ -6,6 +6,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void layout();
     void gridControlsNeverOverlap();
     void captionsFitTheirControls();
+    void listsShowItemsThirteenPixelsHigh();
     void windowIsFixedAndMinimisable();
     void aboutWindow();
     void aboutClosedByCloseBoxKeepsCommandDisabled();
@@ -669,6 +671,22 @@ void TestMainWindow::captionsFitTheirControls()
     status->setPanelText(0, QStringLiteral("Export to text files done"));
     QVERIFY(status->panel(0)->fontMetrics().horizontalAdvance(status->panelText(0))
             <= status->panel(0)->contentsRect().width());
+}
+
+void TestMainWindow::listsShowItemsThirteenPixelsHigh()
+{
+    CircuitSheet &sheet = m_form->sheet();
+    m_form->ButtonAcceptClick();
+    for (Selector *selector : {sheet.stepCount, sheet.registers[0], sheet.cells[0].gate}) {
+        selector->setEnabled(true);
+        selector->showPopup();
+        QAbstractItemView *list = selector->view();
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(list->visualRect(list->model()->index(0, 0)).height(), 13);
+        // Every item shows at once, no scrolling.
+        QCOMPARE(selector->maxVisibleItems(), selector->count());
+        selector->hidePopup();
+    }
 }
 
 void TestMainWindow::windowIsFixedAndMinimisable()
