@@ -5,12 +5,15 @@
 // directory of their own for each input.
 
 #include "files/Messages.h"
+#include "sheet/CircuitSheet.h"
+#include "sheet/Selector.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,3 +83,27 @@ public:
 private:
     QString m_previous;
 };
+
+// Every text of the sheet, in circuit-file order.
+inline QStringList SheetTexts(const CircuitSheet &sheet)
+{
+    QStringList texts {sheet.qubitCount->currentText(), sheet.stepCount->currentText()};
+    for (const Selector *reg : sheet.registers)
+        texts << reg->currentText();
+    for (const SheetCell &cell : sheet.cells)
+        texts << cell.param->text() << cell.gate->currentText();
+    return texts;
+}
+
+// Starts the application and a target's harness, which has a temporary
+// folder (dir) and a seam that answers its boxes (seam), for the process.
+template<typename Harness>
+Harness *StartHarness()
+{
+    StartFuzzApplication();
+    auto *harness = new Harness;
+    if (!harness->dir.isValid())
+        FuzzFail("no temporary folder");
+    SetDialogSeam(&harness->seam);
+    return harness;
+}

@@ -33,16 +33,6 @@ struct Harness
 
 Harness *g_harness = nullptr;
 
-QStringList textsOf(CircuitSheet &sheet)
-{
-    QStringList texts {sheet.qubitCount->currentText(), sheet.stepCount->currentText()};
-    for (const Selector *reg : sheet.registers)
-        texts << reg->currentText();
-    for (const SheetCell &cell : sheet.cells)
-        texts << cell.param->text() << cell.gate->currentText();
-    return texts;
-}
-
 bool cellsEnabled(CircuitSheet &sheet, bool enabled)
 {
     for (const SheetCell &cell : sheet.cells) {
@@ -94,13 +84,9 @@ QByteArray save(Harness &h, const QString &path)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    StartFuzzApplication();
-    g_harness = new Harness;
-    if (!g_harness->dir.isValid())
-        FuzzFail("no temporary folder");
-    SetDialogSeam(&g_harness->seam);
-    // Not shown: painting every input would cost most of the time, and the
-    // commands behave the same on a hidden window.
+    // The window is not shown: painting every input would cost most of the
+    // time, and the commands behave the same on a hidden window.
+    g_harness = StartHarness<Harness>();
     return 0;
 }
 
@@ -118,14 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     if (open(h, h.input)) {
-        QStringList loaded = textsOf(h.form.sheet());
+        QStringList loaded = SheetTexts(h.form.sheet());
         const QByteArray first = save(h, h.first);
         if (!open(h, h.first))
             FuzzFail("a saved file does not load");
         // The counts are saved in plain decimal; everything else as it stood.
         loaded[0] = IntToStr(StrToInt(loaded[0]));
         loaded[1] = IntToStr(StrToInt(loaded[1]));
-        if (textsOf(h.form.sheet()) != loaded)
+        if (SheetTexts(h.form.sheet()) != loaded)
             FuzzFail("a saved file loads back to other texts");
         if (save(h, h.second) != first)
             FuzzFail("saving the same sheet twice gave different files");

@@ -214,23 +214,14 @@ QStringList fillSheet(Harness &h, const QByteArray &input)
         SetFuchsia(cell.param, false);
     }
 
-    QStringList texts {sheet.qubitCount->currentText(), sheet.stepCount->currentText()};
-    for (const Selector *reg : sheet.registers)
-        texts << reg->currentText();
-    for (const SheetCell &cell : sheet.cells)
-        texts << cell.param->text() << cell.gate->currentText();
-    return texts;
+    return SheetTexts(sheet);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    StartFuzzApplication();
-    g_harness = new Harness;
-    if (!g_harness->dir.isValid())
-        FuzzFail("no temporary folder");
-    SetDialogSeam(&g_harness->seam);
+    g_harness = StartHarness<Harness>();
     return 0;
 }
 
