@@ -80,7 +80,9 @@ void ConfigureOpenDialog(QFileDialog &dialog)
     dialog.setWindowTitle(QStringLiteral("Open"));
     configureCommon(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    // A typed name that does not exist is not refused here: opening it then
+    // reports "File not found" like any other failed open.
+    dialog.setFileMode(QFileDialog::AnyFile);
 }
 
 QFileDialog *CreateSaveDialog(QWidget *window)
@@ -106,8 +108,10 @@ std::optional<QString> ChooseSavePath(QFileDialog &saveDialog, QWidget *parent)
 {
     const DialogPlace before(saveDialog);
     std::optional<QString> path = runDialog(saveDialog);
-    if (path && !QFileInfo::exists(*path) && !ShowConfirmation(parent, CreatePromptText(*path)))
-        path.reset();
+    // No to creating a new file goes back to the dialog to choose again, as
+    // the question would inside a dialog that asks it itself.
+    while (path && !QFileInfo::exists(*path) && !ShowConfirmation(parent, CreatePromptText(*path)))
+        path = runDialog(saveDialog);
     if (!path) {
         before.restore(saveDialog);
         return std::nullopt;

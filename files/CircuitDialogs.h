@@ -34,6 +34,6 @@ QString CreatePromptText(const QString &path);
 // the user cancels. A choice makes the chosen file's folder the working
 // directory, where the next Run writes its files; a cancel changes nothing,
 // the dialog's folder and filter included. The save dialog also asks before
-// creating a new file, and No counts as a cancel.
+// creating a new file; No goes back to the dialog to choose again.
 std::optional<QString> ChooseSavePath(QFileDialog &saveDialog, QWidget *parent);
 std::optional<QString> ChooseOpenPath(QFileDialog &openDialog);

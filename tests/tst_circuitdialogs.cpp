@@ -2,10 +2,13 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -54,6 +57,7 @@ private Q_SLOTS:
     void savePathIsChosen();
     void openPathIsChosen_data();
     void openPathIsChosen();
+    void realOpenDialogLetsAMissingNameThrough();
     void dialogKeepsFolderAndFilter_data();
     void dialogKeepsFolderAndFilter();
     void allFilesFilterKeepsTypedName();
@@ -83,7 +87,8 @@ void TestCircuitDialogs::dialogsAreSetUp()
     QCOMPARE(dialog->parent(), &m_window);
     QCOMPARE(dialog->objectName(), name);
     QCOMPARE(dialog->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    QCOMPARE(dialog->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Open lets a missing name through, to be reported as "File not found".
+    QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
     QCOMPARE(dialog->nameFilters(), QStringList({kCircuitFiles, kAllFiles}));
     QCOMPARE(dialog->selectedNameFilter(), kCircuitFiles);
     QCOMPARE(dialog->defaultSuffix(), suffix);
@@ -104,8 +109,11 @@ void TestCircuitDialogs::savePathIsChosen_data()
 
     QTest::newRow("new name without extension") << "circuit" << false << true << "circuit.orv"
                                                 << "circuit.orv";
-    QTest::newRow("new name, no to creating")
+    QTest::newRow("new name, no to creating, then cancelled")
         << "circuit" << false << false << "circuit.orv" << QString();
+    QTest::newRow("new name, no to creating, then an existing file")
+        << "circuit|old.orv" << false << false << "circuit.orv"
+        << "old.orv";
     QTest::newRow("existing file: nothing asked")
         << "old.orv" << false << false << QString() << "old.orv";
     QTest::newRow("another extension stays") << "notes.txt" << false << true << "notes.txt"
@@ -129,8 +137,11 @@ void TestCircuitDialogs::savePathIsChosen()
     WriteFileBytes(folder + QStringLiteral("/old.orv"), "1\r\n");
     ScriptedDialogs dialogs;
     dialogs.confirmAnswer = createAnswer;
-    if (!typed.isEmpty())
-        dialogs.nextFilePath = folder + QLatin1Char('/') + typed;
+    // "a|b": the user chooses a, answers the question, then chooses b.
+    for (const QString &name : typed.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        dialogs.laterFilePaths << folder + QLatin1Char('/') + name;
+    if (!dialogs.laterFilePaths.isEmpty())
+        dialogs.nextFilePath = dialogs.laterFilePaths.takeFirst();
 
     const std::unique_ptr<QFileDialog> dialog(CreateSaveDialog(&m_window));
     if (allFiles)
@@ -233,6 +244,35 @@ void TestCircuitDialogs::allFilesFilterKeepsTypedName()
     dialog->selectFile(dir.filePath(QStringLiteral("circuit.orv")));
     dialog->selectNameFilter(kAllFiles);
     QCOMPARE(dialog->selectedFiles(), QStringList {dir.filePath(QStringLiteral("circuit.orv"))});
+}
+
+void TestCircuitDialogs::realOpenDialogLetsAMissingNameThrough()
+{
+    // The real dialog, typed into: a name that does not exist is chosen, so
+    // the open itself reports it.
+    ScopedWorkingDirectory dir;
+    const std::unique_ptr<QFileDialog> dialog(CreateOpenDialog(&m_window));
+    dialog->setDirectory(dir.path());
+    bool typed = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *shown = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(shown);
+        auto *name = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(QStringLiteral("missing.orv"));
+        // Had it refused the name with a box of its own, close both, so the
+        // test fails instead of waiting.
+        QTimer::singleShot(1000, shown, [shown] {
+            if (QWidget *box = QApplication::activeModalWidget(); box && box != shown)
+                box->close();
+            shown->reject();
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+        typed = true;
+    });
+    const std::optional<QString> path = ChooseOpenPath(*dialog);
+    QVERIFY(typed);
+    QCOMPARE(path.value_or(QString()), QDir(dir.path()).filePath(QStringLiteral("missing.orv")));
 }
 
 QTEST_MAIN(TestCircuitDialogs)

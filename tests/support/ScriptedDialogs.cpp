@@ -46,7 +46,8 @@ void ScriptedDialogs::errorReport(QWidget *, const QString &text)
 
 bool ScriptedDialogs::runFileDialog(QFileDialog &dialog)
 {
-    const QString path = std::exchange(nextFilePath, QString());
+    const QString path = std::exchange(
+        nextFilePath, laterFilePaths.isEmpty() ? QString() : laterFilePaths.takeFirst());
     if (path.isEmpty())
         return false;
     dialog.selectFile(path);

@@ -25,6 +25,8 @@ public:
     bool confirmAnswer = true;
     // The path chosen in the next file dialog; empty cancels it.
     QString nextFilePath;
+    // Paths for the dialogs after that one, in turn.
+    QStringList laterFilePaths;
     // Runs while a box is "open", to look at the window in that moment.
     std::function<void(const Shown &)> onShow;
 
