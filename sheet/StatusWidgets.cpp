@@ -15,7 +15,6 @@ StatusPanels::StatusPanels(QWidget *parent)
         label->setTextFormat(Qt::PlainText);
         label->setIndent(2);
         label->setObjectName(QStringLiteral("Panel%1").arg(i));
-        // The last panel runs to the right edge, as a status bar's does.
         label->setGeometry(left, 2, kPanelWidths[i] - 2, 17);
         left += kPanelWidths[i];
         m_panels[i] = label;

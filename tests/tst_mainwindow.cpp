@@ -85,6 +85,8 @@ private Q_SLOTS:
     void windowIsFixedAndMinimisable();
     void aboutWindow();
     void aboutClosedByCloseBoxKeepsCommandDisabled();
+    void escapeDoesNotCloseAbout();
+    void menuShortcutsWorkFromAbout();
 
 private:
     template<typename T = QWidget>
@@ -710,6 +712,10 @@ void TestMainWindow::windowIsFixedAndMinimisable()
              (QStringList {QStringLiteral("&New"), QStringLiteral("&Save As..."),
                            QStringLiteral("&Open..."), QStringLiteral("-"), QStringLiteral("&Run"),
                            QStringLiteral("-"), QStringLiteral("E&xit")}));
+    QMenu *edit = control<QMenu>("Edit1");
+    QCOMPARE(edit->actions().size(), 2);
+    QVERIFY(edit->actions().last()->isSeparator());
+    QVERIFY(!edit->separatorsCollapsible()); // the trailing separator shows
     QCOMPARE(action("Save1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     QCOMPARE(action("Exit1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
     QCOMPARE(control<QToolButton>("ToolButton5")->toolTip(), QStringLiteral("Run (Export to txt)"));
@@ -749,6 +755,36 @@ void TestMainWindow::aboutClosedByCloseBoxKeepsCommandDisabled()
     QVERIFY(m_form->aboutWindow()->close());
     QTRY_VERIFY(!m_form->aboutWindow());
     QVERIFY(!action("About1")->isEnabled());
+}
+
+void TestMainWindow::escapeDoesNotCloseAbout()
+{
+    // It has no Cancel button.
+    action("About1")->trigger();
+    TForm2 *form2 = m_form->aboutWindow();
+    QTest::keyClick(form2, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(m_form->aboutWindow() && m_form->aboutWindow()->isVisible());
+    QVERIFY(!action("About1")->isEnabled());
+}
+
+void TestMainWindow::menuShortcutsWorkFromAbout()
+{
+    const QString circuit = m_dir->filePath(QStringLiteral("c.orv"));
+    m_form->ButtonAcceptClick();
+    action("About1")->trigger();
+    TForm2 *form2 = m_form->aboutWindow();
+    form2->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form2));
+    auto *ok = form2->findChild<QPushButton *>(QStringLiteral("Button1"));
+
+    m_dialogs->nextFilePath = circuit;
+    QTest::keyClick(ok, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFile::exists(circuit));
+
+    QTest::keyClick(ok, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(!m_form->isVisible());
+    QTRY_VERIFY(!m_form->aboutWindow() || !m_form->aboutWindow()->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

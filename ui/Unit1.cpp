@@ -200,6 +200,10 @@ void TForm1::createActions()
     m_run = action("Run", QStringLiteral("&Run"));
     m_exit1 = action("Exit1", QStringLiteral("E&xit"));
     m_exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    // The main menu's shortcuts work from the About window too; a modal box
+    // still blocks them.
+    m_save1->setShortcutContext(Qt::ApplicationShortcut);
+    m_exit1->setShortcutContext(Qt::ApplicationShortcut);
     m_resetall1 = action("Resetall1", QStringLiteral("Reset all..."));
     m_about1 = action("About1", QStringLiteral("&About"));
 
@@ -228,6 +232,8 @@ void TForm1::createMenus()
     QMenu *edit = menuBar()->addMenu(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("Edit1"));
     edit->addAction(m_resetall1);
+    // Its last item is a separator, which Qt would otherwise leave out.
+    edit->setSeparatorsCollapsible(false);
     edit->addSeparator();
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));

@@ -3,6 +3,7 @@
 #include "ui/Unit1.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -99,4 +100,15 @@ void TForm2::showEvent(QShowEvent *event)
         m_centred = true;
         CentreOnScreen(this);
     }
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    // It has no Cancel button: Escape does not close it. The close box, the
+    // system menu and Alt+F4 do.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
