@@ -67,6 +67,7 @@ private Q_SLOTS:
     void modes();
     void everyTriggerRunsItsCommand_data();
     void everyTriggerRunsItsCommand();
+    void runAfterACancelledOpenExportsTheClearedGrid();
     void resetClearsTheMarks_data();
     void resetClearsTheMarks();
     void enterPressesTheDefaultButton_data();
@@ -350,6 +351,35 @@ void TestMainWindow::everyTriggerRunsItsCommand()
     }
     if (command != QLatin1String("exit"))
         QVERIFY(m_dialogs->errors().isEmpty());
+}
+
+void TestMainWindow::runAfterACancelledOpenExportsTheClearedGrid()
+{
+    CircuitSheet &sheet = m_form->sheet();
+    sheet.qubitCount->setEditText(QStringLiteral("2"));
+    sheet.stepCount->setEditText(QStringLiteral("2"));
+    m_form->ButtonAcceptClick();
+    for (SheetCell &cell : sheet.cells) {
+        cell.param->setText(QStringLiteral("9"));
+        cell.gate->setEditText(QStringLiteral("H"));
+    }
+    sheet.registers[1]->setEditText(QStringLiteral("|1>"));
+
+    m_dialogs->confirmAnswer = true;
+    m_dialogs->nextFilePath.clear(); // Yes, then cancel the dialog
+    m_form->OpenClick();
+    QVERIFY(control<QPushButton>("ButtonExport")->isEnabled());
+    m_form->RunClick();
+
+    QCOMPARE(ReadFileBytes(m_dir->filePath(QStringLiteral("QuantLinstp.txt"))), QByteArray("2 2"));
+    QCOMPARE(ReadFileBytes(m_dir->filePath(QStringLiteral("QuantReg.txt"))),
+             QByteArray("NoP NoP "));
+    QCOMPARE(ReadFileBytes(m_dir->filePath(QStringLiteral("QuantPhase.txt"))),
+             QByteArray("0 0 0 0 "));
+    QCOMPARE(ReadFileBytes(m_dir->filePath(QStringLiteral("QuantGate.txt"))),
+             QByteArray("0 0 0 0 "));
+    QCOMPARE(control<StatusPanels>("StatusBar1")->panelText(1),
+             QStringLiteral("4 EDB and 4 CBB set to default"));
 }
 
 void TestMainWindow::resetClearsTheMarks_data()
