@@ -30,14 +30,10 @@ void BindCellControls(CircuitSheet &sheet, const SheetControls &controls)
         sheet.cells[k] = SheetCell {controls.edit[k], controls.comboBox[k]};
 }
 
-int ParseQubitCount(const CircuitSheet &sheet)
-{
-    return StrToInt(sheet.qubitCount->currentText());
-}
-
 Dimensions ParseDimensions(const CircuitSheet &sheet)
 {
-    const int qubits = ParseQubitCount(sheet);
+    // The qubit count first, so when both are bad the error names it.
+    const int qubits = StrToInt(sheet.qubitCount->currentText());
     return {qubits, StrToInt(sheet.stepCount->currentText())};
 }
 

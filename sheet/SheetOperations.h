@@ -15,7 +15,6 @@ void BindCellControls(CircuitSheet &sheet, const SheetControls &controls);
 
 // The dimension texts parsed as integers, the qubit count first; a text that
 // is not an integer raises ConvertError.
-int ParseQubitCount(const CircuitSheet &sheet);
 Dimensions ParseDimensions(const CircuitSheet &sheet);
 
 // As above, and a value the grid cannot hold (qubits 0..8, steps 0..16)
