@@ -20,13 +20,13 @@
 
 #include "files/CircuitFile.h"
 #include "files/Export.h"
-#include "files/Messages.h"
-#include "files/TextFile.h"
+#include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "sheet/Vocabularies.h"
+#include "text/TextFile.h"
+#include "ui/MainWindow.h"
 #include "ui/Startup.h"
-#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,7 +85,7 @@ struct Editor
     {
         SetDialogSeam(&dialogs);
         QDir::setCurrent(dir.path());
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<MainWindow>();
         ShowAndWaitForFirstPaint(form.get());
         // Kept by the window once made; made here so no measure pays for it.
         form->saveDialog();
@@ -101,7 +101,7 @@ struct Editor
 
     QTemporaryDir dir;
     BenchDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 std::unique_ptr<Editor> g_editor;
 
@@ -226,7 +226,8 @@ void BM_WarmStartBare(benchmark::State &state)
 
 void BM_WarmStartEditor(benchmark::State &state)
 {
-    measureWarmStart(state, [] { return std::unique_ptr<QWidget>(std::make_unique<TForm1>()); });
+    measureWarmStart(state,
+                     [] { return std::unique_ptr<QWidget>(std::make_unique<MainWindow>()); });
 }
 
 // One repetition starts both programs, one right after the other and each
@@ -265,7 +266,7 @@ void measureColdStart(benchmark::State &state, const char *platform)
 
 void BM_FullRepaint(benchmark::State &state)
 {
-    TForm1 &form = *editor().form;
+    MainWindow &form = *editor().form;
     toEditing(Cells::Full, false);
     measureCommand(state, noSetup, [&form] { benchmark::DoNotOptimize(form.grab()); });
 }

@@ -1,6 +1,6 @@
 #include "files/CircuitDialogs.h"
 
-#include "files/Messages.h"
+#include "sheet/Messages.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,11 +1,11 @@
 #include "files/CircuitFile.h"
 
-#include "files/IntegerText.h"
-#include "files/Messages.h"
-#include "files/TextCodec.h"
-#include "files/TextFile.h"
+#include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
+#include "text/IntegerText.h"
+#include "text/TextCodec.h"
+#include "text/TextFile.h"
 
 #include <QLineEdit>
 

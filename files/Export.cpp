@@ -1,12 +1,12 @@
 #include "files/Export.h"
 
-#include "files/IntegerText.h"
-#include "files/Messages.h"
-#include "files/TextFile.h"
+#include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "sheet/StatusWidgets.h"
 #include "sheet/Vocabularies.h"
+#include "text/IntegerText.h"
+#include "text/TextFile.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // crash, a user who answers every box, the application, and a working
 // directory of their own for each input.
 
-#include "files/Messages.h"
 #include "sheet/CircuitSheet.h"
+#include "sheet/Messages.h"
 #include "sheet/Selector.h"
 
 #include <QApplication>

@@ -5,11 +5,11 @@
 
 #include "FuzzSupport.h"
 #include "files/CircuitFile.h"
-#include "files/IntegerText.h"
-#include "files/Messages.h"
 #include "sheet/CircuitSheet.h"
+#include "sheet/Messages.h"
 #include "sheet/Selector.h"
-#include "ui/Unit1.h"
+#include "text/IntegerText.h"
+#include "ui/MainWindow.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,7 +25,7 @@ struct Harness
 {
     QTemporaryDir dir;
     AnsweringSeam seam;
-    TForm1 form;
+    MainWindow form;
     QString input = dir.filePath(QStringLiteral("input.orv"));
     QString first = dir.filePath(QStringLiteral("first.orv"));
     QString second = dir.filePath(QStringLiteral("second.orv"));

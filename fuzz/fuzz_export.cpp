@@ -6,15 +6,16 @@
 // steps, the eight initial states, then phase and gate of each cell.
 
 #include "FuzzSupport.h"
+#include "commands/RunCommand.h"
 #include "files/Export.h"
-#include "files/IntegerText.h"
-#include "files/Messages.h"
-#include "files/TextCodec.h"
 #include "sheet/CircuitSheet.h"
+#include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "sheet/StatusWidgets.h"
 #include "sheet/Vocabularies.h"
+#include "text/IntegerText.h"
+#include "text/TextCodec.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // The integer parser against a second, deliberately plain reading of the same
 // grammar, and every accepted value's decimal text read back.
 
-#include "files/Errors.h"
-#include "files/IntegerText.h"
-#include "files/TextCodec.h"
+#include "text/Errors.h"
+#include "text/IntegerText.h"
+#include "text/TextCodec.h"
 
 #include <QString>
 

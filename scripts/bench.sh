@@ -38,6 +38,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake -DBUILD_DIR="$ROOT/build-bench" -DPREFIX="$prefix" -P "$ROOT/desktop/CheckInstall.cmake"
 
 bench="$ROOT/build-bench/bench/calvex-bench"
+private_home "$ROOT/build-bench/home"
 
 echo "== offscreen =="
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$bench" "${args[@]}"

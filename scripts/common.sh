@@ -40,3 +40,10 @@ configure_and_build() {
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
     cmake --build "$dir" -j "$JOBS"
 }
+
+# private_home DIR: programs started from here keep their settings and caches
+# in DIR, never in the user's home (Qt's file dialogs write their history).
+private_home() {
+    mkdir -p "$1/config" "$1/data" "$1/cache"
+    export HOME="$1" XDG_CONFIG_HOME="$1/config" XDG_DATA_HOME="$1/data" XDG_CACHE_HOME="$1/cache"
+}

@@ -17,6 +17,7 @@ configure_and_build "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Rel
     -DCALVEX_FUZZ=ON -DCALVEX_BUILD_TESTS=OFF -DCALVEX_WERROR=$werror
 
 export QT_QPA_PLATFORM=offscreen
+private_home "$build/home"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp"

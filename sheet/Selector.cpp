@@ -1,6 +1,6 @@
 #include "sheet/Selector.h"
 
-#include "files/TextCodec.h"
+#include "text/TextCodec.h"
 
 #include <QCompleter>
 #include <QKeyEvent>

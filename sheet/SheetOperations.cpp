@@ -1,8 +1,8 @@
 #include "sheet/SheetOperations.h"
 
-#include "files/Errors.h"
-#include "files/IntegerText.h"
 #include "sheet/Selector.h"
+#include "text/Errors.h"
+#include "text/IntegerText.h"
 
 #include <QWidget>
 

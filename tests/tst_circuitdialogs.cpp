@@ -7,9 +7,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -61,6 +65,7 @@ private Q_SLOTS:
     void dialogKeepsFolderAndFilter_data();
     void dialogKeepsFolderAndFilter();
     void allFilesFilterKeepsTypedName();
+    void dialogHistoryStaysOutOfTheUsersHome();
 
 private:
     QWidget m_window;
@@ -273,6 +278,29 @@ void TestCircuitDialogs::realOpenDialogLetsAMissingNameThrough()
     const std::optional<QString> path = ChooseOpenPath(*dialog);
     QVERIFY(typed);
     QCOMPARE(path.value_or(QString()), QDir(dir.path()).filePath(QStringLiteral("missing.orv")));
+}
+
+void TestCircuitDialogs::dialogHistoryStaysOutOfTheUsersHome()
+{
+    // Qt's dialogs keep their history in the user's QtProject.conf; the suite
+    // runs with configuration folders of its own, so that file is never
+    // rewritten by a test.
+    ScopedWorkingDirectory dir;
+    {
+        const std::unique_ptr<QFileDialog> dialog(CreateSaveDialog(&m_window));
+        dialog->setDirectory(dir.path());
+        QTimer::singleShot(0, dialog.get(), [&dialog] { dialog->reject(); });
+        QVERIFY(!ChooseSavePath(*dialog, &m_window));
+    }
+    const QString history = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    const passwd *user = getpwuid(getuid());
+    QVERIFY(user && user->pw_dir);
+    const QString realHome = QDir(QString::fromLocal8Bit(user->pw_dir)).canonicalPath();
+    const QString privateConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QVERIFY2(!privateConfig.isEmpty(), "run the suite through ctest, which gives it a home");
+    QVERIFY2(history.startsWith(privateConfig), qPrintable(history));
+    QVERIFY2(!QFileInfo(history).canonicalFilePath().startsWith(realHome + u'/'),
+             qPrintable(history));
 }
 
 QTEST_MAIN(TestCircuitDialogs)

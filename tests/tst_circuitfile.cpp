@@ -1,11 +1,12 @@
+#include "commands/RunCommand.h"
 #include "files/CircuitFile.h"
-#include "files/Errors.h"
-#include "files/Messages.h"
-#include "files/TextCodec.h"
+#include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
+#include "text/Errors.h"
+#include "text/TextCodec.h"
 
 #include <QApplication>
 #include <QDir>
@@ -391,12 +392,12 @@ void TestCircuitFile::badCountsLeaveCellsDisabled_data()
     QTest::newRow("both bad: the qubits are named")
         << QByteArrayList {"x", "y"} + rest << "'x' is not a valid integer value";
     QTest::newRow("empty file") << QByteArrayList {} << "'' is not a valid integer value";
-    QTest::newRow("too many qubits")
-        << QByteArrayList {"9", "4"} + rest << "'9' is not a valid number of qubits: it must be 0 to 8";
-    QTest::newRow("negative steps")
-        << QByteArrayList {"3", "-1"} + rest << "'-1' is not a valid number of steps: it must be 0 to 16";
-    QTest::newRow("too many steps")
-        << QByteArrayList {"3", "$11"} + rest << "'$11' is not a valid number of steps: it must be 0 to 16";
+    QTest::newRow("too many qubits") << QByteArrayList {"9", "4"} + rest
+                                     << "'9' is not a valid number of qubits: it must be 0 to 8";
+    QTest::newRow("negative steps") << QByteArrayList {"3", "-1"} + rest
+                                    << "'-1' is not a valid number of steps: it must be 0 to 16";
+    QTest::newRow("too many steps") << QByteArrayList {"3", "$11"} + rest
+                                    << "'$11' is not a valid number of steps: it must be 0 to 16";
 }
 
 void TestCircuitFile::badCountsLeaveCellsDisabled()

@@ -8,7 +8,7 @@
 #include "support/FolderSnapshot.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,7 +64,7 @@ void TestCommandSequence::wholeSessionWritesCompleteFiles()
 {
     ScopedWorkingDirectory dir;
     ScriptedDialogs dialogs;
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<MainWindow>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     CircuitSheet &sheet = form->sheet();

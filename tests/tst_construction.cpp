@@ -11,7 +11,7 @@
 #include "sheet/Vocabularies.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -92,14 +92,14 @@ private:
 
     std::unique_ptr<ScopedWorkingDirectory> m_dir; // where Run writes
     std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 void TestConstruction::init()
 {
     m_dir = std::make_unique<ScopedWorkingDirectory>();
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_form = std::make_unique<TForm1>();
+    m_form = std::make_unique<MainWindow>();
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));

@@ -4,16 +4,16 @@
 // no descriptor stays open.
 
 #include "files/CircuitFile.h"
-#include "files/Errors.h"
-#include "files/Messages.h"
-#include "files/TextCodec.h"
+#include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
 #include "support/FolderSnapshot.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
 #include "support/TestChild.h"
-#include "ui/Unit1.h"
+#include "text/Errors.h"
+#include "text/TextCodec.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -217,14 +217,14 @@ private:
 
     std::unique_ptr<ScopedWorkingDirectory> m_dir;
     std::unique_ptr<ChoosingDialogs> m_dialogs;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 void TestFileFaults::init()
 {
     m_dir = std::make_unique<ScopedWorkingDirectory>();
     m_dialogs = std::make_unique<ChoosingDialogs>();
-    m_form = std::make_unique<TForm1>();
+    m_form = std::make_unique<MainWindow>();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }

@@ -1,5 +1,5 @@
-#include "files/Errors.h"
-#include "files/IntegerText.h"
+#include "text/Errors.h"
+#include "text/IntegerText.h"
 
 #include <QTest>
 

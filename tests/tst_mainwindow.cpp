@@ -1,10 +1,10 @@
-#include "files/Messages.h"
+#include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/AboutWindow.h"
+#include "ui/MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -105,14 +105,14 @@ private:
 
     std::unique_ptr<ScopedWorkingDirectory> m_dir;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 void TestMainWindow::init()
 {
     m_dir = std::make_unique<ScopedWorkingDirectory>();
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_form = std::make_unique<TForm1>();
+    m_form = std::make_unique<MainWindow>();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
@@ -755,7 +755,7 @@ void TestMainWindow::aboutWindow()
 {
     QAction *about = action("About1");
     about->trigger();
-    TForm2 *form2 = m_form->aboutWindow();
+    AboutWindow *form2 = m_form->aboutWindow();
     QVERIFY(form2);
     QVERIFY(form2->isVisible());
     QVERIFY(!form2->isModal());
@@ -791,7 +791,7 @@ void TestMainWindow::escapeDoesNotCloseAbout()
 {
     // It has no Cancel button.
     action("About1")->trigger();
-    TForm2 *form2 = m_form->aboutWindow();
+    AboutWindow *form2 = m_form->aboutWindow();
     QTest::keyClick(form2, Qt::Key_Escape);
     QCoreApplication::processEvents();
     QVERIFY(m_form->aboutWindow() && m_form->aboutWindow()->isVisible());
@@ -803,7 +803,7 @@ void TestMainWindow::menuShortcutsWorkFromAbout()
     const QString circuit = m_dir->filePath(QStringLiteral("c.orv"));
     m_form->ButtonAcceptClick();
     action("About1")->trigger();
-    TForm2 *form2 = m_form->aboutWindow();
+    AboutWindow *form2 = m_form->aboutWindow();
     form2->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form2));
     auto *ok = form2->findChild<QPushButton *>(QStringLiteral("Button1"));

@@ -1,5 +1,5 @@
-#include "files/Errors.h"
-#include "files/TextCodec.h"
+#include "text/Errors.h"
+#include "text/TextCodec.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/Messages.h"
+#include "sheet/Messages.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "support/SheetState.h"
 
-#include "files/Errors.h"
 #include "sheet/Selector.h"
+#include "text/Errors.h"
 
 #include <QLineEdit>
 

@@ -10,7 +10,7 @@ class QPushButton;
 // The About window: modeless, above other windows, closed by OK, which also
 // gives the About command back to the main window. Closing it any other way
 // does not.
-class TForm2 : public QDialog
+class AboutWindow : public QDialog
 {
     Q_OBJECT
 
@@ -18,7 +18,7 @@ public:
     static constexpr int kClientWidth = 333;
     static constexpr int kClientHeight = 249;
 
-    TForm2(QWidget *mainWindow, std::function<void()> enableAboutCommand);
+    AboutWindow(QWidget *mainWindow, std::function<void()> enableAboutCommand);
 
     void Button1Click();
 
@@ -30,6 +30,3 @@ private:
     std::function<void()> m_enableAboutCommand;
     bool m_centred = false;
 };
-
-// Places a window at the centre of its screen.
-void CentreOnScreen(QWidget *window);

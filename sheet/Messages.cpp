@@ -1,6 +1,6 @@
-#include "files/Messages.h"
+#include "sheet/Messages.h"
 
-#include "files/Errors.h"
+#include "text/Errors.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -8,7 +8,6 @@
 #include <QPushButton>
 
 #include <memory>
-#include <new>
 
 namespace {
 
@@ -91,27 +90,4 @@ bool RunFileDialog(QFileDialog &dialog)
     if (g_seam)
         return g_seam->runFileDialog(dialog);
     return dialog.exec() == QDialog::Accepted;
-}
-
-void RunCommand(QWidget *parent, const std::function<void()> &command)
-{
-    QString failure;
-    try {
-        command();
-        return;
-    } catch (const CalvexError &error) {
-        failure = error.message();
-    } catch (const std::bad_alloc &) {
-        failure = QStringLiteral("Out of memory");
-    } catch (const std::exception &error) {
-        failure = QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        failure = QStringLiteral("Unexpected failure");
-    }
-    // Shown outside the handlers, so a box never runs while an exception is live.
-    try {
-        ShowErrorReport(parent, failure);
-    } catch (...) {
-        // A failure to report cannot be reported; the program goes on.
-    }
 }

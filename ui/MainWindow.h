@@ -1,14 +1,14 @@
 #pragma once
 
 // The main window. It lays out every control at its designed place, binds the
-// grid to the sheet, and forwards each event to a command of sheet/Commands.h
+// grid to the sheet, and forwards each event to a command of commands/Commands.h
 // through RunCommand, which reports what fails. Keyboard rules that Qt lacks
 // (a default button for Enter, menu shortcuts before the focused control) are
 // kept in its event filter.
 
+#include "commands/Commands.h"
 #include "sheet/CircuitSheet.h"
-#include "sheet/Commands.h"
-#include "ui/Unit2.h" // QPointer<TForm2> needs the whole class
+#include "ui/AboutWindow.h" // QPointer<AboutWindow> needs the whole class
 
 #include <QIcon>
 #include <QList>
@@ -30,7 +30,7 @@ class QToolBar;
 class QToolButton;
 class StatusPanels;
 
-class TForm1 : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -38,18 +38,15 @@ public:
     static constexpr int kClientWidth = 986;
     static constexpr int kClientHeight = 593;
 
-    explicit TForm1(QWidget *parent = nullptr);
-    ~TForm1() override;
-
-    // The program's icon in all its sizes; the About window shows it too.
-    static QIcon ProgramIcon();
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     CircuitSheet &sheet() { return m_sheet; }
     QWidget *clientArea() const { return m_client; }
     QPushButton *defaultButton() const { return m_defaultButton.button(); }
     QFileDialog *saveDialog();
     QFileDialog *openDialog();
-    TForm2 *aboutWindow() const { return m_about; }
+    AboutWindow *aboutWindow() const { return m_about; }
 
     // Event handlers, named after their control and event. Each forwards to
     // its command.
@@ -115,6 +112,6 @@ private:
 
     QFileDialog *m_saveDialog1 = nullptr;
     QFileDialog *m_openDialog1 = nullptr;
-    QPointer<TForm2> m_about;
+    QPointer<AboutWindow> m_about;
     bool m_centred = false;
 };

@@ -1,12 +1,13 @@
-#include "ui/Unit2.h"
+#include "ui/AboutWindow.h"
 
-#include "ui/Unit1.h"
+#include "text/Version.h"
+#include "ui/ProgramIcon.h"
+#include "ui/WindowPlacement.h"
 
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -28,17 +29,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const 
 
 } // namespace
 
-void CentreOnScreen(QWidget *window)
-{
-    const QScreen *screen = window->screen();
-    if (!screen)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-}
-
-TForm2::TForm2(QWidget *mainWindow, std::function<void()> enableAboutCommand)
+AboutWindow::AboutWindow(QWidget *mainWindow, std::function<void()> enableAboutCommand)
     : QDialog(mainWindow,
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
@@ -55,11 +46,11 @@ TForm2::TForm2(QWidget *mainWindow, std::function<void()> enableAboutCommand)
     auto *image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(8, 8, 33, 33);
-    image->setPixmap(TForm1::ProgramIcon().pixmap(32, 32));
+    image->setPixmap(ProgramIcon().pixmap(32, 32));
     image->setAlignment(Qt::AlignCenter);
 
     makeLabel(this, "Label1", QStringLiteral("Calvex"), {48, 8, 271, 24}, 19);
-    makeLabel(this, "Label2", QStringLiteral("Version 1.0.0.1"), {48, 32, 102, 16}, 13);
+    makeLabel(this, "Label2", QStringLiteral("Version " CALVEX_VERSION), {48, 32, 102, 16}, 13);
     makeLabel(this, "Label4", QStringLiteral("\u00A9 2026 The Calvex developers"),
               {48, 56, 154, 13});
     makeLabel(this, "Label5", QStringLiteral("web site:"), {48, 88, 42, 13});
@@ -83,17 +74,17 @@ TForm2::TForm2(QWidget *mainWindow, std::function<void()> enableAboutCommand)
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setGeometry(240, 216, 75, 25);
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(ok, &QPushButton::clicked, this, &AboutWindow::Button1Click);
 }
 
-void TForm2::Button1Click()
+void AboutWindow::Button1Click()
 {
     if (m_enableAboutCommand)
         m_enableAboutCommand();
     close();
 }
 
-void TForm2::showEvent(QShowEvent *event)
+void AboutWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!m_centred) {
@@ -102,7 +93,7 @@ void TForm2::showEvent(QShowEvent *event)
     }
 }
 
-void TForm2::keyPressEvent(QKeyEvent *event)
+void AboutWindow::keyPressEvent(QKeyEvent *event)
 {
     // It has no Cancel button: Escape does not close it. The close box, the
     // system menu and Alt+F4 do.

@@ -1,7 +1,7 @@
-#include "files/TextFile.h"
+#include "text/TextFile.h"
 
-#include "files/Errors.h"
-#include "files/TextCodec.h"
+#include "text/Errors.h"
+#include "text/TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>

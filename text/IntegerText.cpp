@@ -1,6 +1,6 @@
-#include "files/IntegerText.h"
+#include "text/IntegerText.h"
 
-#include "files/Errors.h"
+#include "text/Errors.h"
 
 namespace {
 

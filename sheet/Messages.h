@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class QFileDialog;
 class QMessageBox;
 class QWidget;
@@ -37,7 +35,3 @@ bool RunFileDialog(QFileDialog &dialog);
 QMessageBox *MakeInformationBox(QWidget *parent, const QString &text);
 QMessageBox *MakeConfirmationBox(QWidget *parent, const QString &text);
 QMessageBox *MakeErrorReportBox(QWidget *parent, const QString &message);
-
-// Runs one command to its end. A failure it raises ends it where it stands
-// and is shown as the error report; nothing ever propagates into Qt's loop.
-void RunCommand(QWidget *parent, const std::function<void()> &command);

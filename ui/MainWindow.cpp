@@ -1,12 +1,15 @@
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
+#include "commands/RunCommand.h"
 #include "files/CircuitDialogs.h"
-#include "files/Messages.h"
+#include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "sheet/StatusWidgets.h"
+#include "ui/AboutWindow.h"
 #include "ui/InterfaceFont.h"
-#include "ui/Unit2.h"
+#include "ui/ProgramIcon.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -119,7 +122,7 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, 
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent,
                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                       | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -165,28 +168,13 @@ TForm1::TForm1(QWidget *parent)
     m_sheet.qubitCount->setFocus();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     if (m_about)
         delete m_about.data();
 }
 
-QIcon TForm1::ProgramIcon()
-{
-    // Adding a picture decodes it, and the application is given this icon
-    // before the window is: share that one rather than decode all five again.
-    static qint64 made = 0;
-    const QIcon application = QGuiApplication::windowIcon();
-    if (made != 0 && application.cacheKey() == made)
-        return application;
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/icons/calvex-%1.png").arg(size), QSize(size, size));
-    made = icon.cacheKey();
-    return icon;
-}
-
-void TForm1::createActions()
+void MainWindow::createActions()
 {
     auto action = [this](const char *name, const QString &text) {
         auto *a = new QAction(text, this);
@@ -207,16 +195,16 @@ void TForm1::createActions()
     m_resetall1 = action("Resetall1", QStringLiteral("Reset all..."));
     m_about1 = action("About1", QStringLiteral("&About"));
 
-    connect(m_new1, &QAction::triggered, this, &TForm1::New1Click);
-    connect(m_save1, &QAction::triggered, this, &TForm1::Save1Click);
-    connect(m_open, &QAction::triggered, this, &TForm1::OpenClick);
-    connect(m_run, &QAction::triggered, this, &TForm1::RunClick);
-    connect(m_exit1, &QAction::triggered, this, &TForm1::Exit1Click);
-    connect(m_resetall1, &QAction::triggered, this, &TForm1::Resetall1Click);
-    connect(m_about1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(m_new1, &QAction::triggered, this, &MainWindow::New1Click);
+    connect(m_save1, &QAction::triggered, this, &MainWindow::Save1Click);
+    connect(m_open, &QAction::triggered, this, &MainWindow::OpenClick);
+    connect(m_run, &QAction::triggered, this, &MainWindow::RunClick);
+    connect(m_exit1, &QAction::triggered, this, &MainWindow::Exit1Click);
+    connect(m_resetall1, &QAction::triggered, this, &MainWindow::Resetall1Click);
+    connect(m_about1, &QAction::triggered, this, &MainWindow::About1Click);
 }
 
-void TForm1::createMenus()
+void MainWindow::createMenus()
 {
     // The order is fixed: Save As... is item 1 and Run item 4 of File.
     QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
@@ -241,7 +229,7 @@ void TForm1::createMenus()
     help->addAction(m_about1);
 }
 
-void TForm1::createToolBar()
+void MainWindow::createToolBar()
 {
     m_toolBar1 = new EdgedToolBar(m_client);
     m_toolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -251,9 +239,9 @@ void TForm1::createToolBar()
 
     // The buttons are placed by hand, as designed, rather than by the tool
     // bar's layout.
-    const std::array<void (TForm1::*)(), 4> handlers
-        = {&TForm1::ToolButton1Click, &TForm1::ToolButton2Click, &TForm1::ToolButton3Click,
-           &TForm1::ToolButton5Click};
+    const std::array<void (MainWindow::*)(), 4> handlers
+        = {&MainWindow::ToolButton1Click, &MainWindow::ToolButton2Click,
+           &MainWindow::ToolButton3Click, &MainWindow::ToolButton5Click};
     int left = 0;
     for (std::size_t i = 0; i < kToolButtons.size(); ++i) {
         if (i == 3) {
@@ -278,7 +266,7 @@ void TForm1::createToolBar()
     }
 }
 
-void TForm1::createControls()
+void MainWindow::createControls()
 {
     m_buttonExport = makeButton(m_client, QStringLiteral("ButtonExport"), QStringLiteral("Run"),
                                 {120, 48, 57, 25});
@@ -288,8 +276,8 @@ void TForm1::createControls()
                          {288, 40, 89, 13});
     m_buttonAccept = makeButton(m_client, QStringLiteral("ButtonAccept"), QStringLiteral("Accept"),
                                 {392, 48, 57, 25});
-    connect(m_buttonExport, &QPushButton::clicked, this, &TForm1::ButtonExportClick);
-    connect(m_buttonAccept, &QPushButton::clicked, this, &TForm1::ButtonAcceptClick);
+    connect(m_buttonExport, &QPushButton::clicked, this, &MainWindow::ButtonExportClick);
+    connect(m_buttonAccept, &QPushButton::clicked, this, &MainWindow::ButtonAcceptClick);
 
     m_progressBar2 = new QProgressBar(m_client);
     m_progressBar2->setObjectName(QStringLiteral("ProgressBar2"));
@@ -308,7 +296,7 @@ void TForm1::createControls()
     m_controls = CreateSheetControls(m_client, m_resources);
 }
 
-void TForm1::createStatusBar()
+void MainWindow::createStatusBar()
 {
     m_statusBar1 = new StatusPanels(m_client);
     m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -320,7 +308,7 @@ void TForm1::createStatusBar()
     m_progressBar1->setGeometry(448, 576, 105, 18);
 }
 
-void TForm1::createTabOrder()
+void MainWindow::createTabOrder()
 {
     // The counts and buttons first, then the grid row by row from the top,
     // each row's initial state before its cells, each gate before its phase.
@@ -337,7 +325,7 @@ void TForm1::createTabOrder()
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
-QFileDialog *TForm1::saveDialog()
+QFileDialog *MainWindow::saveDialog()
 {
     // Kept once made, so it opens where the user last left it.
     if (!m_saveDialog1)
@@ -345,19 +333,19 @@ QFileDialog *TForm1::saveDialog()
     return m_saveDialog1;
 }
 
-QFileDialog *TForm1::openDialog()
+QFileDialog *MainWindow::openDialog()
 {
     if (!m_openDialog1)
         m_openDialog1 = CreateOpenDialog(this);
     return m_openDialog1;
 }
 
-void TForm1::command(const std::function<void()> &run)
+void MainWindow::command(const std::function<void()> &run)
 {
     RunCommand(this, run);
 }
 
-void TForm1::FormCreate()
+void MainWindow::FormCreate()
 {
     BindCellControls(m_sheet, m_controls);
     m_progressBar1->setPosition(0);
@@ -369,76 +357,76 @@ void TForm1::FormCreate()
     SetAllCellsEnabled(m_sheet, false);
 }
 
-void TForm1::New1Click()
+void MainWindow::New1Click()
 {
     command([this] { ConfirmNew(m_shell); });
 }
 
-void TForm1::ToolButton1Click()
+void MainWindow::ToolButton1Click()
 {
     command([this] { ConfirmNew(m_shell); });
 }
 
-void TForm1::OpenClick()
+void MainWindow::OpenClick()
 {
     command([this] { OpenCircuit(m_shell, *openDialog()); });
 }
 
-void TForm1::ToolButton2Click()
+void MainWindow::ToolButton2Click()
 {
     command([this] { OpenCircuit(m_shell, *openDialog()); });
 }
 
-void TForm1::Save1Click()
+void MainWindow::Save1Click()
 {
     command([this] { SaveCircuit(m_shell, *saveDialog()); });
 }
 
-void TForm1::ToolButton3Click()
+void MainWindow::ToolButton3Click()
 {
     command([this] { SaveCircuit(m_shell, *saveDialog()); });
 }
 
-void TForm1::RunClick()
+void MainWindow::RunClick()
 {
     command([this] { RunCircuit(m_shell); });
 }
 
-void TForm1::ToolButton5Click()
+void MainWindow::ToolButton5Click()
 {
     command([this] { RunCircuit(m_shell); });
 }
 
-void TForm1::ButtonExportClick()
+void MainWindow::ButtonExportClick()
 {
     command([this] { RunCircuit(m_shell); });
 }
 
-void TForm1::Exit1Click()
+void MainWindow::Exit1Click()
 {
     close();
 }
 
-void TForm1::Resetall1Click()
+void MainWindow::Resetall1Click()
 {
     command([this] { ResetSheet(m_shell); });
 }
 
-void TForm1::ButtonAcceptClick()
+void MainWindow::ButtonAcceptClick()
 {
     command([this] { AcceptDimensions(m_shell); });
 }
 
-void TForm1::About1Click()
+void MainWindow::About1Click()
 {
     command([this] {
-        m_about = new TForm2(this, [this] { m_about1->setEnabled(true); });
+        m_about = new AboutWindow(this, [this] { m_about1->setEnabled(true); });
         m_about->show();
         m_about1->setEnabled(false);
     });
 }
 
-bool TForm1::handleEnter(QWidget *target)
+bool MainWindow::handleEnter(QWidget *target)
 {
     if (qobject_cast<QMenuBar *>(target))
         return false;
@@ -452,7 +440,7 @@ bool TForm1::handleEnter(QWidget *target)
     return true;
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
@@ -479,7 +467,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The program ends with this window, About window or not.
     if (m_about)
@@ -487,7 +475,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TForm1::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // Once the fixed size is known, which is only when it is first shown.

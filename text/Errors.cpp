@@ -1,4 +1,4 @@
-#include "files/Errors.h"
+#include "text/Errors.h"
 
 #include <QDir>
 #include <QFileInfo>

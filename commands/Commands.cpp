@@ -1,9 +1,9 @@
-#include "sheet/Commands.h"
+#include "commands/Commands.h"
 
 #include "files/CircuitDialogs.h"
 #include "files/CircuitFile.h"
 #include "files/Export.h"
-#include "files/Messages.h"
+#include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "sheet/StatusWidgets.h"

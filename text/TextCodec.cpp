@@ -1,6 +1,6 @@
-#include "files/TextCodec.h"
+#include "text/TextCodec.h"
 
-#include "files/Errors.h"
+#include "text/Errors.h"
 
 #include <array>
 

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// Runs one command to its end. A failure it raises ends it where it stands
+// and is shown as the error report; nothing ever propagates into Qt's loop.
+void RunCommand(QWidget *parent, const std::function<void()> &command);
