@@ -9,6 +9,7 @@
 #include "commands/RunCommand.h"
 #include "files/Export.h"
 #include "sheet/CircuitSheet.h"
+#include "sheet/DetachedSheet.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
@@ -37,21 +38,13 @@ const QByteArray kUntouched("untouched by this Run");
 
 struct Harness
 {
-    Harness()
-    {
-        controls = CreateSheetControls(&window, CreateSheetResources(&window));
-        BindCellControls(sheet, controls);
-        status = new StatusPanels(&window);
-        progress = new ProgressIndicator(&window);
-    }
-
     QTemporaryDir dir;
     AnsweringSeam seam;
-    QWidget window;
-    SheetControls controls;
-    CircuitSheet sheet;
-    StatusPanels *status = nullptr;
-    ProgressIndicator *progress = nullptr;
+    DetachedSheet detached;
+    QWidget &window = detached.host;
+    CircuitSheet &sheet = detached.sheet;
+    StatusPanels *status = detached.status;
+    ProgressIndicator *progress = detached.progress;
 };
 
 Harness *g_harness = nullptr;

@@ -1,21 +1,8 @@
 #include "support/SheetFixture.h"
 
-#include "sheet/SheetOperations.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
-SheetFixture::SheetFixture()
-{
-    window.resize(986, 593);
-    controls = CreateSheetControls(&window, CreateSheetResources(&window));
-    BindCellControls(sheet, controls);
-    status = new StatusPanels(&window);
-    progress = new ProgressIndicator(&window);
-}
-
-SheetFixture::~SheetFixture() = default;
 
 void SheetFixture::setDimensions(const QString &qubits, const QString &steps)
 {

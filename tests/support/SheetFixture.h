@@ -2,6 +2,7 @@
 
 #include "files/Export.h"
 #include "sheet/CircuitSheet.h"
+#include "sheet/DetachedSheet.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
 
@@ -15,14 +16,12 @@
 // whole window.
 struct SheetFixture
 {
-    SheetFixture();
-    ~SheetFixture();
-
-    QWidget window;
-    SheetControls controls;
-    CircuitSheet sheet;
-    StatusPanels *status;
-    ProgressIndicator *progress;
+    DetachedSheet detached;
+    QWidget &window = detached.host;
+    SheetControls &controls = detached.controls;
+    CircuitSheet &sheet = detached.sheet;
+    StatusPanels *status = detached.status;
+    ProgressIndicator *progress = detached.progress;
 
     ExportTarget target() { return {sheet, *status, *progress}; }
 
