@@ -763,6 +763,10 @@ void TestMainWindow::aboutWindow()
     QVERIFY(!(form2->windowFlags() & Qt::WindowMinimizeButtonHint));
     QCOMPARE(form2->windowTitle(), QStringLiteral("About ORV"));
     QCOMPARE(form2->size(), QSize(333, 249));
+    // The one version of the build, as the window and the application show it.
+    auto *version = form2->findChild<QLabel *>(QStringLiteral("Label2"));
+    QVERIFY(version);
+    QCOMPARE(version->text(), QStringLiteral("Version 1.0.0.1"));
     QVERIFY(!about->isEnabled());
     // The main window stays usable.
     QVERIFY(QApplication::activeModalWidget() == nullptr);
