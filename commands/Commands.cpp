@@ -9,6 +9,7 @@
 #include "sheet/StatusWidgets.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace {
@@ -40,6 +41,13 @@ void DefaultButton::set(QPushButton *button)
     m_button = button;
     if (m_button)
         m_button->setDefault(true);
+}
+
+void StartInSetup(CommandShell &shell)
+{
+    shell.progress->setPosition(0);
+    setRunAndSaveEnabled(shell, false);
+    SetAllCellsEnabled(*shell.sheet, false);
 }
 
 void ResetSheet(CommandShell &shell)
@@ -97,10 +105,16 @@ void OpenCircuit(CommandShell &shell, QFileDialog &openDialog)
     if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
         return;
     ClearSheetForOpen(*shell.sheet);
-    const std::optional<QString> path = ChooseOpenPath(openDialog);
-    if (!path)
-        return;
-    LoadCircuitFile(*shell.sheet, *path, shell.window);
+    if (const std::optional<QString> path = ChooseOpenPath(openDialog))
+        OpenCircuitFile(shell, *path);
+}
+
+void OpenCircuitFile(CommandShell &shell, const QString &path)
+{
+    // Whole before the working directory moves, for a path given relative.
+    const QString file = QFileInfo(path).absoluteFilePath();
+    FollowChosenFile(file);
+    LoadCircuitFile(*shell.sheet, file, shell.window);
 
     // Loading changed every control after its box was shown; ending with
     // the area repainted whole spares Qt a dirty rectangle for each.

@@ -40,6 +40,9 @@ struct CommandShell
 inline const char kConfirmNewText[]
     = "Any unsaved informatiion will be lost. Are you shure you whant to proceed?";
 
+// The window's creation steps after binding the cells: the progress at 0,
+// Run and Save off, every cell disabled; the rest keeps its designed state.
+void StartInSetup(CommandShell &shell);
 // Setup mode with an empty 1 x 1 circuit whose 128 cells are visible again.
 void ResetSheet(CommandShell &shell);
 // New: asks first; only Yes resets.
@@ -48,6 +51,11 @@ void ConfirmNew(CommandShell &shell);
 void AcceptDimensions(CommandShell &shell);
 // Open: asks, clears the grid, lets the user choose a file and loads it.
 void OpenCircuit(CommandShell &shell, QFileDialog &openDialog);
+// Open once its dialog has confirmed path, also for a file named on the
+// command line: the file's folder becomes the working directory, the file
+// is loaded ("Load  done") and the sheet switches to Editing mode. A failure
+// ends it where it stands, the mode unchanged.
+void OpenCircuitFile(CommandShell &shell, const QString &path);
 // Save: lets the user choose a file and writes the circuit to it.
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog);
 // Run: the export.

@@ -53,15 +53,12 @@ std::optional<QString> runDialog(QFileDialog &dialog)
     return files.constFirst();
 }
 
-// The export files of the next Run land beside the circuit file. A folder
-// that cannot be entered (a save into a missing folder) keeps the old one;
-// the save itself then reports why.
-void followChoice(const QString &path)
+} // namespace
+
+void FollowChosenFile(const QString &path)
 {
     QDir::setCurrent(QFileInfo(path).absolutePath());
 }
-
-} // namespace
 
 void ConfigureSaveDialog(QFileDialog &dialog)
 {
@@ -116,7 +113,7 @@ std::optional<QString> ChooseSavePath(QFileDialog &saveDialog, QWidget *parent)
         before.restore(saveDialog);
         return std::nullopt;
     }
-    followChoice(*path);
+    FollowChosenFile(*path);
     return path;
 }
 
@@ -128,6 +125,6 @@ std::optional<QString> ChooseOpenPath(QFileDialog &openDialog)
         before.restore(openDialog);
         return std::nullopt;
     }
-    followChoice(*path);
+    FollowChosenFile(*path);
     return path;
 }

@@ -35,5 +35,11 @@ QString CreatePromptText(const QString &path);
 // directory, where the next Run writes its files; a cancel changes nothing,
 // the dialog's folder and filter included. The save dialog also asks before
 // creating a new file; No goes back to the dialog to choose again.
+// Makes the folder of a chosen circuit file the working directory: the
+// export files of the next Run land beside it. A folder that cannot be
+// entered (a save into a missing folder) keeps the old one; the command
+// itself then reports why.
+void FollowChosenFile(const QString &path);
+
 std::optional<QString> ChooseSavePath(QFileDialog &saveDialog, QWidget *parent);
 std::optional<QString> ChooseOpenPath(QFileDialog &openDialog);

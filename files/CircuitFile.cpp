@@ -103,6 +103,6 @@ void LoadCircuitFile(CircuitSheet &sheet, const QString &path, QWidget *boxParen
     const QList<QByteArray> lines = ReadCircuitFileLines(path);
     SetCircuitFileTexts(sheet, lines);
     ApplyDimensions(sheet);
-    ShowInformation(boxParent, QStringLiteral("Load  done"));
+    ShowInformation(boxParent, QString::fromLatin1(kLoadDoneText));
     SetAllCellsEnabled(sheet, true);
 }

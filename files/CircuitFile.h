@@ -35,6 +35,9 @@ void SetCircuitFileTexts(CircuitSheet &sheet, const QList<QByteArray> &lines);
 // failed save (InOutError) leaves it as it was.
 void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *boxParent);
 
+// What a load that went through says.
+inline constexpr char kLoadDoneText[] = "Load  done";
+
 // Open, after the grid was cleared: reads the whole file, sets the texts,
 // cuts the grid to the counts read, says "Load  done" and enables the cells.
 // An I/O error leaves the grid as it was; a count that is not an integer or

@@ -348,13 +348,7 @@ void MainWindow::command(const std::function<void()> &run)
 void MainWindow::FormCreate()
 {
     BindCellControls(m_sheet, m_controls);
-    m_progressBar1->setPosition(0);
-    m_buttonExport->setEnabled(false);
-    m_toolButtons[3]->setEnabled(false); // ToolButton5
-    m_toolButtons[2]->setEnabled(false); // ToolButton3
-    m_save1->setEnabled(false);
-    m_run->setEnabled(false);
-    SetAllCellsEnabled(m_sheet, false);
+    StartInSetup(m_shell);
 }
 
 void MainWindow::New1Click()
@@ -375,6 +369,11 @@ void MainWindow::OpenClick()
 void MainWindow::ToolButton2Click()
 {
     command([this] { OpenCircuit(m_shell, *openDialog()); });
+}
+
+void MainWindow::OpenCommandLineFile(const QString &path)
+{
+    command([this, &path] { OpenCircuitFile(m_shell, path); });
 }
 
 void MainWindow::Save1Click()

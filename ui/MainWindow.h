@@ -65,6 +65,10 @@ public:
     void ButtonAcceptClick();
     void About1Click();
 
+    // A file named on the command line: opened as Open opens the file its
+    // dialog confirmed, without asking first (the sheet is new).
+    void OpenCommandLineFile(const QString &path);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
