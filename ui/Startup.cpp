@@ -3,26 +3,26 @@
 #include "text/Version.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramIcon.h"
+#include "ui/UserStyle.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
-void SetUpApplication()
+void SetUpApplication(const QString &requestedStyle)
 {
     // The application's title, shown for the program by the desktop; not a
     // display name, which Qt would append to every window's caption.
     QApplication::setApplicationName(QStringLiteral("Calvex"));
     QApplication::setApplicationVersion(QStringLiteral(CALVEX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("calvex"));
-    // The same look on every desktop.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    ApplyStyle(requestedStyle);
     QApplication::setWindowIcon(ProgramIcon());
 }
 
 int RunCalvex(int argc, char *argv[])
 {
+    const QString style = RequestedStyle(argc, argv);
     QApplication app(argc, argv);
-    SetUpApplication();
+    SetUpApplication(style);
 
     MainWindow window;
     window.show();
