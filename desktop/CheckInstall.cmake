@@ -23,7 +23,7 @@ set(expected
     share/mime/packages/calvex.xml
     share/icons/hicolor/scalable/apps/calvex.svg
     share/icons/hicolor/scalable/mimetypes/${typeIcon}.svg)
-foreach(size 16 24 32 48 64)
+foreach(size 16 24 32 36 48 64 72 96 128)
     list(APPEND expected
          share/icons/hicolor/${size}x${size}/apps/calvex.png
          share/icons/hicolor/${size}x${size}/mimetypes/${typeIcon}.png)

@@ -732,7 +732,9 @@ void TestMainWindow::windowIsFixedAndMinimisable()
     QCOMPARE(m_form->size().height(), 593 + m_form->menuBar()->height());
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Calvex (ORV)"));
     QVERIFY(!m_form->windowIcon().isNull());
-    QCOMPARE(m_form->windowIcon().availableSizes().size(), 5);
+    const QList<QSize> sizes = m_form->windowIcon().availableSizes();
+    for (int size : {16, 24, 32, 48, 64})
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
 
     QMenu *file = control<QMenu>("File1");
     QStringList items;

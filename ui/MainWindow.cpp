@@ -135,11 +135,8 @@ MainWindow::MainWindow(QWidget *parent)
     // per control, which would also build every drop-down list.
     setFont(ChooseInterfaceFont(windowCaptions()));
 
-    m_imageList1 = {
-        QIcon(QStringLiteral(":/icons/new.png")),  QIcon(QStringLiteral(":/icons/open.png")),
-        QIcon(QStringLiteral(":/icons/save.png")), QIcon(QStringLiteral(":/icons/arrow.png")),
-        QIcon(QStringLiteral(":/icons/run.png")),  QIcon(QStringLiteral(":/icons/run_blue.png")),
-    };
+    for (const char *name : {"new", "open", "save", "arrow", "run", "run_blue"})
+        m_imageList1.append(ToolBarPicture(QLatin1String(name)));
 
     // The client area lies below the menu bar and has the designed size.
     m_client = new QWidget(this);
@@ -236,6 +233,9 @@ void MainWindow::createToolBar()
     m_toolBar1->setGeometry(0, 0, kClientWidth, 29);
     m_toolBar1->setMovable(false);
     m_toolBar1->setFloatable(false);
+    // A tool button in a tool bar is drawn at the bar's icon size, whatever its
+    // own says; the style's default would shrink a larger rendering to fit.
+    m_toolBar1->setIconSize(QSize(16, 16));
 
     // The buttons are placed by hand, as designed, rather than by the tool
     // bar's layout.

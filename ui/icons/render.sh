@@ -6,10 +6,15 @@
 # it was built with librsvg, its own SVG renderer paints the gradients black.
 # The PNGs are committed, so building Calvex needs neither tool.
 #
-#   src/<name>.svg    -> <name>.png         tool-bar pictures, 16x16
-#   calvex.svg        -> calvex-32.png, calvex-48.png, calvex-64.png  program icon
+# Each picture is also rendered for screens of 1.5 and 2 device pixels per
+# pixel, so Qt never has to enlarge (and blur) a smaller one:
+#
+#   src/<name>.svg    -> <name>.png, <name>-24.png, <name>-32.png
+#                        tool-bar pictures, 16x16 and their 1.5x and 2x
 #   src/calvex-16.svg -> calvex-16.png      program icon redrawn for 16 px
-#   src/calvex-24.svg -> calvex-24.png      program icon redrawn for 24 px
+#   src/calvex-24.svg -> calvex-24.png, calvex-36.png
+#                                           program icon redrawn for 24 px, and 1.5x
+#   calvex.svg        -> calvex-32.png ... calvex-128.png   program icon
 set -eu
 cd "$(dirname "$0")"
 
@@ -21,10 +26,13 @@ render() { rsvg-convert -w "$2" -h "$2" -o "$3" "$1"; }
 
 for name in new open save arrow run run_blue; do
     render "src/$name.svg" 16 "$name.png"
+    render "src/$name.svg" 24 "$name-24.png"
+    render "src/$name.svg" 32 "$name-32.png"
 done
 render src/calvex-16.svg 16 calvex-16.png
 render src/calvex-24.svg 24 calvex-24.png
-for size in 32 48 64; do
+render src/calvex-24.svg 36 calvex-36.png
+for size in 32 48 64 72 96 128; do
     render calvex.svg "$size" "calvex-$size.png"
 done
 echo "render.sh: PNGs written to $(pwd)"
