@@ -1,11 +1,148 @@
 #include "ui/Startup.h"
 
 #include "text/Version.h"
+#include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramIcon.h"
 #include "ui/UserStyle.h"
 
 #include <QApplication>
+#include <QList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace {
+
+void writeText(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// To the handler Qt had, or as Qt's default handler writes it.
+void passOn(QtMessageHandler handler, QtMsgType type, const QMessageLogContext &context,
+            const QString &text)
+{
+    if (handler)
+        handler(type, context, text);
+    else
+        writeText(stderr, qFormatLogMessage(type, context, text) + QLatin1Char('\n'));
+}
+
+// Qt ends a process whose display cannot be opened from inside the
+// application's construction, with a fatal message and an abort. While the
+// application is built, its messages are held back; a fatal one is replaced
+// by the program's own line and a plain exit, and the others are passed on
+// once the application stands.
+class HeldStartMessages
+{
+public:
+    explicit HeldStartMessages(const QString &noDisplayLine)
+    {
+        s_noDisplayLine = noDisplayLine + QLatin1Char('\n');
+        s_held = this;
+        m_previous = qInstallMessageHandler(&HeldStartMessages::hold);
+    }
+    ~HeldStartMessages()
+    {
+        qInstallMessageHandler(m_previous);
+        s_held = nullptr;
+        for (const Message &message : std::as_const(m_messages)) {
+            const QMessageLogContext context(message.file.constData(), message.line,
+                                             message.function.constData(),
+                                             message.category.constData());
+            passOn(m_previous, message.type, context, message.text);
+        }
+    }
+    HeldStartMessages(const HeldStartMessages &) = delete;
+    HeldStartMessages &operator=(const HeldStartMessages &) = delete;
+
+private:
+    struct Message
+    {
+        QtMsgType type;
+        QByteArray file;
+        int line;
+        QByteArray function;
+        QByteArray category;
+        QString text;
+    };
+
+    static void hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtFatalMsg) {
+            writeText(stderr, s_noDisplayLine);
+            std::_Exit(kExitFailure);
+        }
+        const std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_held) {
+            s_held->m_messages.append(
+                {type, context.file, context.line, context.function, context.category, text});
+        }
+    }
+
+    static inline QString s_noDisplayLine;
+    static inline HeldStartMessages *s_held = nullptr;
+    static inline std::mutex s_mutex;
+    QtMessageHandler m_previous = nullptr;
+    QList<Message> m_messages;
+};
+
+int runEditor(const CommandLine &line, char *program)
+{
+    // Qt is given its own options and nothing else: a FILE named like one of
+    // them stays the program's.
+    QList<QByteArray> qtArguments;
+    for (const QString &argument : line.qtOptions)
+        qtArguments << argument.toLocal8Bit();
+    std::vector<char *> argv {program};
+    for (QByteArray &argument : qtArguments)
+        argv.push_back(argument.data());
+    int argc = int(argv.size());
+    argv.push_back(nullptr);
+
+    const QString style = RequestedStyle(argc, argv.data());
+    std::optional<HeldStartMessages> held(std::in_place, NoDisplayText(line));
+    QApplication app(argc, argv.data());
+    held.reset();
+    SetUpApplication(style);
+
+    MainWindow window;
+    StartEditor(window, line);
+    return QApplication::exec();
+}
+
+// Without a window, standard error carries the program's own lines only:
+// Qt's notices about the environment (no runtime folder under cron, say)
+// are nothing the user asked for. Its errors still get through.
+QtMessageHandler g_qtHandler = nullptr;
+
+void passOnlyQtErrors(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        passOn(g_qtHandler, type, context, text);
+}
+
+int runWithoutWindow(const CommandLine &line, char *program)
+{
+    g_qtHandler = qInstallMessageHandler(passOnlyQtErrors);
+    // The sheets are never shown, so no display is wanted, whatever the
+    // environment names.
+    static char platformOption[] = "-platform";
+    static char offscreen[] = "offscreen";
+    int argc = 3;
+    char *argv[] = {program, platformOption, offscreen, nullptr};
+    QApplication app(argc, argv);
+    SetUpApplication();
+    return ExportCircuitFiles(line);
+}
+
+} // namespace
 
 void SetUpApplication(const QString &requestedStyle)
 {
@@ -18,13 +155,51 @@ void SetUpApplication(const QString &requestedStyle)
     QApplication::setWindowIcon(ProgramIcon());
 }
 
+void StartEditor(MainWindow &window, const CommandLine &line)
+{
+    window.show();
+    if (!line.files.isEmpty())
+        window.OpenCommandLineFile(line.files.constFirst());
+}
+
+QString NoDisplayText(const CommandLine &line)
+{
+    // The platform named on the command line wins, as in Qt.
+    const qsizetype option = line.qtOptions.lastIndexOf(QStringLiteral("-platform"));
+    const QString platform
+        = option >= 0 ? line.qtOptions.value(option + 1) : qEnvironmentVariable("QT_QPA_PLATFORM");
+    const QString x11 = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    QString problem;
+    if (!platform.isEmpty())
+        problem = QStringLiteral("cannot show the editor on Qt's platform \"%1\"").arg(platform);
+    else if (x11.isEmpty() && wayland.isEmpty())
+        problem = QStringLiteral("no display to show the editor on"
+                                 " (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    else
+        problem = QStringLiteral("cannot open the display \"%1\" to show the editor on")
+                      .arg(x11.isEmpty() ? wayland : x11);
+    return QStringLiteral("calvex: ") + problem + QStringLiteral("; --export needs no display");
+}
+
 int RunCalvex(int argc, char *argv[])
 {
-    const QString style = RequestedStyle(argc, argv);
-    QApplication app(argc, argv);
-    SetUpApplication(style);
-
-    MainWindow window;
-    window.show();
-    return QApplication::exec();
+    const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv));
+    switch (line.mode) {
+    case CommandLine::Mode::Help:
+        writeText(stdout, HelpText());
+        return kExitSuccess;
+    case CommandLine::Mode::Version:
+        writeText(stdout, VersionText());
+        return kExitSuccess;
+    case CommandLine::Mode::UsageError:
+        writeText(stderr,
+                  QStringLiteral("calvex: ") + line.error + QLatin1Char('\n') + UsageText());
+        return kExitUsage;
+    case CommandLine::Mode::Export:
+        return runWithoutWindow(line, argv[0]);
+    case CommandLine::Mode::Editor:
+        break;
+    }
+    return runEditor(line, argv[0]);
 }

@@ -2,10 +2,21 @@
 
 #include <QString>
 
+class MainWindow;
+struct CommandLine;
+
 // Names the application and gives it its style (Fusion unless the user named
 // one, see RequestedStyle) and icon. The benchmarks start their windows the
 // same way.
 void SetUpApplication(const QString &requestedStyle = QString());
 
-// Initialises the application, creates the main window and runs the loop.
+// Shows the window and opens the FILE the command line names, if any, as
+// Open opens the file its dialog confirmed.
+void StartEditor(MainWindow &window, const CommandLine &line);
+
+// The line printed, instead of Qt's abort, when the editor finds no display.
+QString NoDisplayText(const CommandLine &line);
+
+// Reads the command line and runs the mode it asks for: the editor with its
+// loop, or a mode without a window. Returns the exit status.
 int RunCalvex(int argc, char *argv[]);

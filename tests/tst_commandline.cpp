@@ -1,0 +1,561 @@
+#include "files/Export.h"
+#include "sheet/Selector.h"
+#include "sheet/StatusWidgets.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SheetFixture.h"
+#include "text/Errors.h"
+#include "text/Version.h"
+#include "ui/CommandLine.h"
+#include "ui/MainWindow.h"
+#include "ui/Startup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <array>
+#include <memory>
+
+// The command line, run as a user runs it: the program itself, started
+// without any display, against what the window does with the same files.
+
+namespace {
+
+const QString kProgram = QStringLiteral(CALVEX_PROGRAM);
+// Circuit files, one text a line, from the export's fuzz seeds.
+const QString kFixtures = QStringLiteral(CALVEX_EXPORT_FIXTURES);
+const std::array<const char *, 4> kFiles
+    = {kDimensionsFile, kRegistersFile, kPhasesFile, kGatesFile};
+// What every export file holds before a case, so an untouched file shows.
+const QByteArray kEarlier("earlier");
+const QByteArray kUsage("Usage: calvex [FILE]\n"
+                        "       calvex --export FILE... [--output DIR]\n"
+                        "       calvex --help | --version\n");
+// A literal expectation a row leaves to the window alone.
+const QByteArray kAsTheWindow("<as the window>");
+
+struct Outcome
+{
+    int status = -1; // -1: the program crashed or hung
+    QByteArray out;
+    QByteArray err;
+};
+
+// The program, started from folder with no display and no platform named;
+// extra adds or replaces variables.
+Outcome runProgram(const QStringList &arguments, const QString &folder,
+                   const QStringList &extra = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    for (const QString &variable : extra)
+        environment.insert(variable.section(QLatin1Char('='), 0, 0),
+                           variable.section(QLatin1Char('='), 1));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(kProgram, arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return outcome;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        outcome.status = process.exitCode();
+    outcome.out = process.readAllStandardOutput();
+    outcome.err = process.readAllStandardError();
+    return outcome;
+}
+
+void prepareFolder(const QString &folder)
+{
+    QVERIFY(QDir().mkpath(folder));
+    for (const char *name : kFiles)
+        WriteFileBytes(QDir(folder).filePath(QLatin1String(name)), kEarlier);
+}
+
+// The fixture copied to path; an empty fixture name leaves path missing.
+void placeFixture(const QString &fixture, const QString &path)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (!fixture.isEmpty())
+        WriteFileBytes(path, ReadFileBytes(QDir(kFixtures).filePath(fixture)));
+}
+
+// The four export files of a folder, one line each, named.
+QString exportOf(const QString &folder)
+{
+    QStringList files;
+    for (const char *name : kFiles) {
+        files << QLatin1String(name) + QStringLiteral(": ")
+                + QString::fromLatin1(ReadFileBytes(QDir(folder).filePath(QLatin1String(name))));
+    }
+    return files.join(QLatin1Char('\n'));
+}
+
+// What the window does with a file: Open confirmed in its dialog, then Run
+// as the menu offers it; and the lines the command line must print for it,
+// FILE given as name.
+struct WindowRun
+{
+    QByteArray out;
+    QByteArray err;
+};
+
+WindowRun runInWindow(const QString &path, const QString &name)
+{
+    const ScopedWorkingDirectory elsewhere;
+    ScriptedDialogs dialogs;
+    MainWindow window;
+    window.show();
+    dialogs.confirmAnswer = true;
+    dialogs.nextFilePath = path;
+    window.OpenClick();
+    auto *run = window.findChild<QAction *>(QStringLiteral("Run"));
+    run->trigger(); // does nothing unless the Open reached Editing mode
+
+    WindowRun result;
+    const QByteArray prefix = "calvex: " + name.toUtf8() + ": ";
+    for (const ScriptedDialogs::Shown &box : std::as_const(dialogs.shown)) {
+        if (box.kind == QLatin1String("error"))
+            result.err += prefix + ErrorReportText(box.text).toUtf8() + '\n';
+        else if (box.kind == QLatin1String("information")
+                 && box.text != QLatin1String("Load  done"))
+            result.err += prefix + box.text.toUtf8() + '\n';
+    }
+    auto *status = window.findChild<StatusPanels *>(QStringLiteral("StatusBar1"));
+    if (status->panelText(0) == QLatin1String("Export to text files done"))
+        result.out = name.toUtf8() + ": " + status->panelText(1).toUtf8() + '\n';
+    return result;
+}
+
+// The export the window writes for a fixture, in a folder of its own.
+QString windowExportOf(const QString &fixture)
+{
+    QTemporaryDir dir;
+    prepareFolder(dir.path());
+    const QString path = dir.filePath(QStringLiteral("c.orv"));
+    placeFixture(fixture, path);
+    runInWindow(path, QStringLiteral("c.orv"));
+    return exportOf(dir.path());
+}
+
+QByteArray lines(const QStringList &texts)
+{
+    QByteArray bytes;
+    for (const QString &text : texts)
+        bytes += text.toUtf8() + '\n';
+    return bytes;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void exportsAsTheWindow_data();
+    void exportsAsTheWindow();
+    void severalFiles_data();
+    void severalFiles();
+    void usage_data();
+    void usage();
+    void noDisplay_data();
+    void noDisplay();
+    void editorOpensTheFile_data();
+    void editorOpensTheFile();
+
+private:
+    std::unique_ptr<ScopedWorkingDirectory> m_dir;
+};
+
+void TestCommandLine::init()
+{
+    m_dir = std::make_unique<ScopedWorkingDirectory>();
+}
+
+void TestCommandLine::cleanup()
+{
+    m_dir.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestCommandLine::exportsAsTheWindow_data()
+{
+    QTest::addColumn<QString>("fixture"); // empty: no such file
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("2 x 3 with fills")
+        << "two-by-three" << QByteArray("c.orv: 1 EDB and 2 CBB set to default\n") << QByteArray()
+        << 0;
+    QTest::newRow("1 x 1") << "one-by-one" << QByteArray("c.orv: 1 EDB and 1 CBB set to default\n")
+                           << QByteArray() << 0;
+    QTest::newRow("8 x 16, nothing to fill")
+        << "full-grid" << QByteArray("c.orv: No auto fill\n") << QByteArray() << 0;
+    QTest::newRow("counts in hexadecimal")
+        << "hex-dimensions" << QByteArray("c.orv: 12 EDB and 12 CBB set to default\n")
+        << QByteArray() << 0;
+    QTest::newRow("no qubits") << "zero-qubits" << QByteArray("c.orv: No auto fill\n")
+                               << QByteArray() << 0;
+    // Refused, then the gates still run: both lines, and a failure.
+    QTest::newRow("a refused phase")
+        << "phase-out-of-range" << QByteArray("c.orv:  and 2 CBB set to default\n")
+        << QByteArray("calvex: c.orv: Must Be Number Between -360 and 360!\n") << 1;
+    QTest::newRow("a phase that is not an integer")
+        << "phase-not-integer" << QByteArray()
+        << QByteArray("calvex: c.orv: '1 ' is not a valid integer value.\n") << 1;
+    QTest::newRow("a phase longer than a control")
+        << "phase-longer-than-a-control" << QByteArray() << kAsTheWindow << 1;
+    QTest::newRow("a bad first line") << "qubits-not-integer" << QByteArray()
+                                      << QByteArray("calvex: c.orv: 'x' is not a valid integer "
+                                                    "value.\n")
+                                      << 1;
+    QTest::newRow("too many qubits")
+        << "qubits-out-of-range" << QByteArray()
+        << QByteArray("calvex: c.orv: '9' is not a valid number of qubits: it must be 0 to 8.\n")
+        << 1;
+    QTest::newRow("too many steps")
+        << "steps-out-of-range" << QByteArray()
+        << QByteArray("calvex: c.orv: '17' is not a valid number of steps: it must be 0 to 16.\n")
+        << 1;
+    QTest::newRow("an empty file")
+        << "empty" << QByteArray()
+        << QByteArray("calvex: c.orv: '' is not a valid integer value.\n") << 1;
+    QTest::newRow("a missing file")
+        << QString() << QByteArray() << QByteArray("calvex: c.orv: File not found.\n") << 1;
+}
+
+void TestCommandLine::exportsAsTheWindow()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(int, status);
+
+    const QString name = QStringLiteral("c.orv");
+    const QString inWindow = m_dir->filePath(QStringLiteral("window"));
+    const QString fromCommandLine = m_dir->filePath(QStringLiteral("command-line"));
+    for (const QString &folder : {inWindow, fromCommandLine}) {
+        prepareFolder(folder);
+        placeFixture(fixture, QDir(folder).filePath(name));
+    }
+    const WindowRun window = runInWindow(QDir(inWindow).filePath(name), name);
+    const Outcome program = runProgram({QStringLiteral("--export"), name}, fromCommandLine);
+
+    QCOMPARE(program.status, status);
+    QCOMPARE(program.out, window.out);
+    QCOMPARE(program.err, window.err);
+    QCOMPARE(exportOf(fromCommandLine), exportOf(inWindow));
+    QCOMPARE(program.out, out);
+    if (err != kAsTheWindow)
+        QCOMPARE(program.err, err);
+}
+
+void TestCommandLine::severalFiles_data()
+{
+    QTest::addColumn<QStringList>("placed"); // "path=fixture"; no fixture: missing
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QStringList>("err");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("exports"); // "folder=fixture"; no fixture: untouched
+
+    const QStringList fourFolders {
+        QStringLiteral("a/x.orv=two-by-three"), QStringLiteral("b/y.orv=qubits-not-integer"),
+        QStringLiteral("c/z.orv=phase-out-of-range"), QStringLiteral("d/w.orv=full-grid")};
+    const QStringList fourFiles {QStringLiteral("a/x.orv"), QStringLiteral("b/y.orv"),
+                                 QStringLiteral("c/z.orv"), QStringLiteral("d/w.orv")};
+    const QStringList fourOut {QStringLiteral("a/x.orv: 1 EDB and 2 CBB set to default"),
+                               QStringLiteral("c/z.orv:  and 2 CBB set to default"),
+                               QStringLiteral("d/w.orv: No auto fill")};
+    const QStringList fourErr {
+        QStringLiteral("calvex: b/y.orv: 'x' is not a valid integer value."),
+        QStringLiteral("calvex: c/z.orv: Must Be Number Between -360 and 360!")};
+
+    QTest::newRow("each into its own folder, going on after failures")
+        << fourFolders << QStringList {QStringLiteral("--export")} + fourFiles << fourOut << fourErr
+        << 1
+        << QStringList {QStringLiteral("a=two-by-three"), QStringLiteral("b="),
+                        QStringLiteral("c=phase-out-of-range"), QStringLiteral("d=full-grid")};
+    QTest::newRow("all good") << fourFolders
+                              << QStringList {QStringLiteral("--export"), QStringLiteral("d/w.orv"),
+                                              QStringLiteral("a/x.orv")}
+                              << QStringList {fourOut.at(2), fourOut.at(0)} << QStringList() << 0
+                              << QStringList {QStringLiteral("a=two-by-three"),
+                                              QStringLiteral("d=full-grid")};
+    // One folder holds one export: the last file run wins, and the
+    // circuits' own folders are left alone.
+    QTest::newRow("--output") << fourFolders
+                              << QStringList {QStringLiteral("--export")} + fourFiles
+            + QStringList {QStringLiteral("--output"), QStringLiteral("out")}
+                              << fourOut << fourErr << 1
+                              << QStringList {QStringLiteral("out=full-grid"), QStringLiteral("a="),
+                                              QStringLiteral("c="), QStringLiteral("d=")};
+    QTest::newRow("-o before the files, a folder with a space")
+        << QStringList {QStringLiteral("a/x.orv=one-by-one")}
+        << QStringList {QStringLiteral("-o"), QStringLiteral("my out"), QStringLiteral("--export"),
+                        QStringLiteral("a/x.orv")}
+        << QStringList {QStringLiteral("a/x.orv: 1 EDB and 1 CBB set to default")} << QStringList()
+        << 0 << QStringList {QStringLiteral("my out=one-by-one"), QStringLiteral("a=")};
+    QTest::newRow("a failing last file leaves the output of the one before")
+        << QStringList {QStringLiteral("a/x.orv=two-by-three"), QStringLiteral("a/gone.orv=")}
+        << QStringList {QStringLiteral("--export"), QStringLiteral("a/x.orv"),
+                        QStringLiteral("a/gone.orv"), QStringLiteral("-o"), QStringLiteral("out")}
+        << QStringList {QStringLiteral("a/x.orv: 1 EDB and 2 CBB set to default")}
+        << QStringList {QStringLiteral("calvex: a/gone.orv: File not found.")} << 1
+        << QStringList {QStringLiteral("out=two-by-three"), QStringLiteral("a=")};
+    QTest::newRow("an output folder that is not there")
+        << QStringList {QStringLiteral("a/x.orv=two-by-three")}
+        << QStringList {QStringLiteral("--export"), QStringLiteral("a/x.orv"),
+                        QStringLiteral("--output"), QStringLiteral("nowhere")}
+        << QStringList() << QStringList {QStringLiteral("calvex: nowhere: No such folder")} << 1
+        << QStringList {QStringLiteral("a=")};
+    QTest::newRow("Qt's own options are no files, and need no display")
+        << QStringList {QStringLiteral("a/x.orv=one-by-one")}
+        << QStringList {QStringLiteral("-platform"), QStringLiteral("xcb"),
+                        QStringLiteral("--export"),  QStringLiteral("-style=windows"),
+                        QStringLiteral("a/x.orv"),   QStringLiteral("-reverse")}
+        << QStringList {QStringLiteral("a/x.orv: 1 EDB and 1 CBB set to default")} << QStringList()
+        << 0 << QStringList {QStringLiteral("a=one-by-one")};
+    QTest::newRow("the same name in two folders, named as given")
+        << QStringList {QStringLiteral("a/x.orv=one-by-one"),
+                        QStringLiteral("a/b/x.orv=two-by-three")}
+        << QStringList {QStringLiteral("--export"), QStringLiteral("./a/x.orv"),
+                        QStringLiteral("a/b/../b/x.orv")}
+        << QStringList {QStringLiteral("./a/x.orv: 1 EDB and 1 CBB set to default"),
+                        QStringLiteral("a/b/../b/x.orv: 1 EDB and 2 CBB set to default")}
+        << QStringList() << 0
+        << QStringList {QStringLiteral("a=one-by-one"), QStringLiteral("a/b=two-by-three")};
+}
+
+void TestCommandLine::severalFiles()
+{
+    QFETCH(QStringList, placed);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+    QFETCH(int, status);
+    QFETCH(QStringList, exports);
+
+    for (const QString &place : std::as_const(placed)) {
+        const QString path = m_dir->filePath(place.section(QLatin1Char('='), 0, 0));
+        prepareFolder(QFileInfo(path).absolutePath());
+        placeFixture(place.section(QLatin1Char('='), 1), path);
+    }
+    for (const QString &expected : std::as_const(exports)) {
+        const QString folder = m_dir->filePath(expected.section(QLatin1Char('='), 0, 0));
+        if (!QFileInfo::exists(folder))
+            prepareFolder(folder);
+    }
+
+    const Outcome program = runProgram(arguments, m_dir->path());
+    QCOMPARE(program.status, status);
+    QCOMPARE(program.out, lines(out));
+    QCOMPARE(program.err, lines(err));
+    for (const QString &expected : std::as_const(exports)) {
+        const QString folder = m_dir->filePath(expected.section(QLatin1Char('='), 0, 0));
+        const QString fixture = expected.section(QLatin1Char('='), 1);
+        QTemporaryDir untouched;
+        prepareFolder(untouched.path());
+        const QString want
+            = fixture.isEmpty() ? exportOf(untouched.path()) : windowExportOf(fixture);
+        QCOMPARE(exportOf(folder), want);
+    }
+}
+
+void TestCommandLine::usage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out"); // for help, what it must begin with
+    QTest::addColumn<QByteArray>("err");
+
+    const QByteArray help = kUsage + '\n';
+    QTest::newRow("--help") << QStringList {QStringLiteral("--help")} << 0 << help << QByteArray();
+    QTest::newRow("-h, with other options")
+        << QStringList {QStringLiteral("--export"), QStringLiteral("-h")} << 0 << help
+        << QByteArray();
+    QTest::newRow("--version") << QStringList {QStringLiteral("--version")} << 0
+                               << QByteArray("calvex " CALVEX_VERSION "\n") << QByteArray();
+    QTest::newRow("-v") << QStringList {QStringLiteral("-v")} << 0
+                        << QByteArray("calvex " CALVEX_VERSION "\n") << QByteArray();
+    QTest::newRow("an unknown option")
+        << QStringList {QStringLiteral("--bogus"), QStringLiteral("c.orv")} << 2 << QByteArray()
+        << "calvex: Unknown option 'bogus'.\n" + kUsage;
+    QTest::newRow("an option of Qt's own without its value")
+        << QStringList {QStringLiteral("c.orv"), QStringLiteral("-style")} << 2 << QByteArray()
+        << "calvex: Missing value after '-style'.\n" + kUsage;
+    QTest::newRow("--export without a FILE")
+        << QStringList {QStringLiteral("--export")} << 2 << QByteArray()
+        << "calvex: --export needs at least one FILE.\n" + kUsage;
+    QTest::newRow("--output without a folder")
+        << QStringList {QStringLiteral("--export"), QStringLiteral("c.orv"),
+                        QStringLiteral("--output")}
+        << 2 << QByteArray() << "calvex: Missing value after '--output'.\n" + kUsage;
+    QTest::newRow("--output with an empty folder") << QStringList {
+        QStringLiteral("--export"),
+        QStringLiteral("c.orv"),
+        QStringLiteral("--output="),
+    } << 2 << QByteArray() << "calvex: --output needs a folder.\n" + kUsage;
+    QTest::newRow("--output without --export")
+        << QStringList {QStringLiteral("c.orv"), QStringLiteral("-o"), QStringLiteral("out")} << 2
+        << QByteArray() << "calvex: --output goes with --export.\n" + kUsage;
+    QTest::newRow("two files for the editor")
+        << QStringList {QStringLiteral("a.orv"), QStringLiteral("b.orv")} << 2 << QByteArray()
+        << "calvex: The editor opens one FILE; --export takes several.\n" + kUsage;
+}
+
+void TestCommandLine::usage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+
+    const Outcome program = runProgram(arguments, m_dir->path());
+    QCOMPARE(program.status, status);
+    QCOMPARE(program.err, err);
+    if (!out.endsWith("\n\n")) {
+        QCOMPARE(program.out, out);
+        return;
+    }
+    // The help: the usage, then the files, the options and the statuses.
+    QVERIFY2(program.out.startsWith(out), program.out.constData());
+    for (const char *name : kFiles)
+        QVERIFY2(program.out.contains(name), name);
+    for (const char *text :
+         {"\nOptions:\n", "  --export  ", "  -o, --output DIR  ", "  -h, --help  ",
+          "  -v, --version  ", "\nExit status:\n", "  0  ", "  1  ", "  2  "})
+        QVERIFY2(program.out.contains(text), text);
+}
+
+void TestCommandLine::noDisplay_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("err");
+
+    const QByteArray none("calvex: no display to show the editor on (neither DISPLAY nor "
+                          "WAYLAND_DISPLAY is set); --export needs no display\n");
+    QTest::newRow("none named") << QStringList() << QStringList() << none;
+    QTest::newRow("none named, with a FILE")
+        << QStringList() << QStringList {QStringLiteral("c.orv")} << none;
+    QTest::newRow("a display that is not there")
+        << QStringList {QStringLiteral("DISPLAY=:9713")} << QStringList()
+        << QByteArray("calvex: cannot open the display \":9713\" to show the editor on; --export "
+                      "needs no display\n");
+    // Qt's own options reach Qt, the platform named there winning.
+    QTest::newRow("a platform named on the command line")
+        << QStringList {QStringLiteral("QT_QPA_PLATFORM=offscreen")}
+        << QStringList {QStringLiteral("-style"), QStringLiteral("windows"),
+                        QStringLiteral("-platform"), QStringLiteral("nothere"),
+                        QStringLiteral("c.orv")}
+        << QByteArray("calvex: cannot show the editor on Qt's platform \"nothere\"; --export "
+                      "needs no display\n");
+    QTest::newRow("a platform that is not there")
+        << QStringList {QStringLiteral("QT_QPA_PLATFORM=nothere")} << QStringList()
+        << QByteArray("calvex: cannot show the editor on Qt's platform \"nothere\"; --export "
+                      "needs no display\n");
+}
+
+void TestCommandLine::noDisplay()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, err);
+
+    const Outcome program = runProgram(arguments, m_dir->path(), environment);
+    QCOMPARE(program.status, 1); // not Qt's abort
+    QCOMPARE(program.err, err);
+    QCOMPARE(program.out, QByteArray());
+}
+
+void TestCommandLine::editorOpensTheFile_data()
+{
+    QTest::addColumn<QString>("fixture"); // empty: no such file
+    QTest::addColumn<QString>("argument"); // relative to the test's folder; empty: none
+    QTest::addColumn<QString>("folder"); // the working directory after, relative
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QStringList>("shown"); // "kind: text"
+
+    const QString loadDone = QStringLiteral("information: Load  done");
+    QTest::newRow("a relative path") << "two-by-three"
+                                     << "sub/c.orv"
+                                     << "sub" << true << QStringList {loadDone};
+    QTest::newRow("an absolute path") << "full-grid"
+                                      << "/sub/c.orv"
+                                      << "sub" << true << QStringList {loadDone};
+    QTest::newRow("a missing file")
+        << QString() << "sub/c.orv"
+        << "sub" << false << QStringList {QStringLiteral("error: File not found")};
+    QTest::newRow("a bad first line")
+        << "qubits-not-integer"
+        << "sub/c.orv"
+        << "sub" << false
+        << QStringList {QStringLiteral("error: 'x' is not a valid integer value")};
+    QTest::newRow("no FILE") << QString() << QString() << "." << false << QStringList();
+}
+
+void TestCommandLine::editorOpensTheFile()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, argument);
+    QFETCH(QString, folder);
+    QFETCH(bool, editing);
+    QFETCH(QStringList, shown);
+
+    QStringList arguments {QStringLiteral("calvex")};
+    if (!argument.isEmpty()) {
+        const QString path = m_dir->filePath(QStringLiteral("sub/c.orv"));
+        placeFixture(fixture, path);
+        arguments << (argument.startsWith(QLatin1Char('/')) ? path : argument);
+    }
+    const CommandLine line = ParseCommandLine(arguments);
+    QCOMPARE(int(line.mode), int(CommandLine::Mode::Editor));
+
+    ScriptedDialogs dialogs;
+    MainWindow window;
+    StartEditor(window, line);
+    QVERIFY(window.isVisible());
+
+    QStringList texts;
+    for (const ScriptedDialogs::Shown &box : std::as_const(dialogs.shown))
+        texts << box.kind + QStringLiteral(": ") + box.text;
+    QCOMPARE(texts, shown);
+    QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
+             QFileInfo(m_dir->filePath(folder)).canonicalFilePath());
+
+    // Editing as after Open, or still Setup.
+    CircuitSheet &sheet = window.sheet();
+    QCOMPARE(sheet.qubitCount->isEnabled(), !editing);
+    QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("ButtonAccept"))->isEnabled(),
+             !editing);
+    QCOMPARE(window.findChild<QAction *>(QStringLiteral("Run"))->isEnabled(), editing);
+    QCOMPARE(window.findChild<QAction *>(QStringLiteral("Save1"))->isEnabled(), editing);
+    QCOMPARE(sheet.cells[0].param->isEnabled(), editing);
+    // Open writes no dimensions into the status bar.
+    QCOMPARE(window.findChild<StatusPanels *>(QStringLiteral("StatusBar1"))->panelText(0),
+             QString());
+    if (editing) {
+        const QByteArray first
+            = ReadFileBytes(m_dir->filePath(QStringLiteral("sub/c.orv"))).split('\n').constFirst();
+        QCOMPARE(sheet.qubitCount->currentText(), QString::fromLatin1(first));
+    }
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

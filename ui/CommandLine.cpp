@@ -1,0 +1,175 @@
+#include "ui/CommandLine.h"
+
+#include "commands/Commands.h"
+#include "files/Export.h"
+#include "sheet/StatusWidgets.h"
+#include "text/Version.h"
+#include "ui/HeadlessSession.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The options QApplication reads from its arguments (the X11 ones
+// included), so that "calvex -style windows road.orv" works as it did
+// before the program read a command line of its own.
+constexpr const char *kQtOptionsWithValue[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "qmljsdebugger",
+};
+constexpr const char *kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb"};
+
+} // namespace
+
+QStringList ArgumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+CommandLine ParseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    // "-platform" is one unknown option, not seven unknown letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList {QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption exportOption(QStringLiteral("export"));
+    const QCommandLineOption output(QStringList {QStringLiteral("o"), QStringLiteral("output")},
+                                    QString(), QStringLiteral("DIR"));
+    parser.addOptions({help, version, exportOption, output});
+    // Qt's own options, as QApplication takes them, passed on to it; the
+    // help leaves them to Qt's documentation.
+    QList<QCommandLineOption> qtOptions;
+    for (const char *name : kQtOptionsWithValue) {
+        qtOptions << QCommandLineOption(QString::fromLatin1(name), QString(),
+                                        QStringLiteral("value"));
+    }
+    for (const char *name : kQtFlags)
+        qtOptions << QCommandLineOption(QString::fromLatin1(name));
+    for (QCommandLineOption &option : qtOptions) {
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+
+    CommandLine line;
+    const auto usageError = [&line](const QString &error) {
+        line.mode = CommandLine::Mode::UsageError;
+        line.error = error;
+        return line;
+    };
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        line.mode = CommandLine::Mode::Help;
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.mode = CommandLine::Mode::Version;
+        return line;
+    }
+    for (const QCommandLineOption &option : std::as_const(qtOptions)) {
+        const QString name = QLatin1Char('-') + option.names().constFirst();
+        if (option.valueName().isEmpty()) {
+            if (parser.isSet(option))
+                line.qtOptions << name;
+            continue;
+        }
+        for (const QString &value : parser.values(option))
+            line.qtOptions << name << value;
+    }
+    line.files = parser.positionalArguments();
+    line.outputDir = parser.value(output);
+    if (parser.isSet(exportOption)) {
+        if (line.files.isEmpty())
+            return usageError(QStringLiteral("--export needs at least one FILE."));
+        if (parser.isSet(output) && line.outputDir.isEmpty())
+            return usageError(QStringLiteral("--output needs a folder."));
+        line.mode = CommandLine::Mode::Export;
+        return line;
+    }
+    if (parser.isSet(output))
+        return usageError(QStringLiteral("--output goes with --export."));
+    if (line.files.size() > 1)
+        return usageError(QStringLiteral("The editor opens one FILE; --export takes several."));
+    line.mode = CommandLine::Mode::Editor;
+    return line;
+}
+
+bool RunsWithoutWindow(const CommandLine &line)
+{
+    return line.mode == CommandLine::Mode::Export;
+}
+
+QString UsageText()
+{
+    return QStringLiteral("Usage: calvex [FILE]\n"
+                          "       calvex --export FILE... [--output DIR]\n"
+                          "       calvex --help | --version\n");
+}
+
+QString HelpText()
+{
+    return UsageText()
+        + QStringLiteral(
+              "\n"
+              "Edits quantum circuits of up to 8 qubits by 16 steps, kept in circuit\n"
+              "files (.orv). With FILE, the editor starts with FILE open, as File > Open...\n"
+              "opens it.\n"
+              "\n"
+              "With --export no window opens and no display is needed: each FILE is\n"
+              "opened and Run as in the editor, which writes the simulator's four files\n"
+              "  %1  %2  %3  %4\n"
+              "into FILE's folder, or into DIR. Files exported into the same folder\n"
+              "replace each other's export. For each FILE that Run went through, standard\n"
+              "output gets a line \"FILE: \" and the fill counts Run shows in the status\n"
+              "bar; each message the editor would show in a box goes to standard error\n"
+              "as \"calvex: FILE: message\", and the next FILE follows.\n"
+              "\n"
+              "Options:\n"
+              "  --export          Export each FILE without opening a window.\n"
+              "  -o, --output DIR  Write the export files into DIR (with --export).\n"
+              "  -h, --help        Show this help and exit.\n"
+              "  -v, --version     Show the version and exit.\n"
+              "\n"
+              "Exit status:\n"
+              "  0  no FILE gave a message\n"
+              "  1  a FILE gave a message, or the editor found no display\n"
+              "  2  usage error\n")
+              .arg(QLatin1String(kDimensionsFile), QLatin1String(kRegistersFile),
+                   QLatin1String(kPhasesFile), QLatin1String(kGatesFile));
+}
+
+QString VersionText()
+{
+    return QStringLiteral("calvex " CALVEX_VERSION "\n");
+}
+
+int ExportCircuitFiles(const CommandLine &line)
+{
+    HeadlessSession session;
+    QString output;
+    if (!line.outputDir.isEmpty()) {
+        output = session.absolutePath(line.outputDir);
+        if (!QFileInfo(output).isDir()) {
+            session.reportFailure(line.outputDir, QStringLiteral("No such folder"));
+            return session.exitStatus();
+        }
+    }
+    for (const QString &file : line.files) {
+        session.openAndRun(file, [&](CommandShell &shell) {
+            if (!output.isEmpty() && !QDir::setCurrent(output)) {
+                session.reportFailure(line.outputDir, QStringLiteral("Cannot enter the folder"));
+                return;
+            }
+            if (session.runCommand(shell, [&shell] { RunCircuit(shell); }))
+                session.printResult(shell.status->panelText(1));
+        });
+    }
+    return session.exitStatus();
+}

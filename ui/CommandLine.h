@@ -1,0 +1,43 @@
+#pragma once
+
+// The program's command line. It is read from argv before any application
+// object exists, so the modes that open no window never need a display:
+//   calvex [FILE]                           the editor, FILE opened as Open does
+//   calvex --export FILE... [--output DIR]  Run over each FILE, no window
+//   calvex --help | --version
+
+#include <QString>
+#include <QStringList>
+
+enum ExitStatus {
+    kExitSuccess = 0,
+    kExitFailure = 1, // a file gave a message, or the editor found no display
+    kExitUsage = 2,
+};
+
+struct CommandLine
+{
+    enum class Mode { Editor, Export, Help, Version, UsageError };
+    Mode mode = Mode::Editor;
+    QStringList files; // as given
+    QString outputDir; // as given; empty without --output
+    QString error; // what was wrong, for UsageError
+    // Qt's own options (-style windows, -platform xcb, ...), as arguments for
+    // the editor's application; the modes without a window ignore them.
+    QStringList qtOptions;
+};
+
+// argv as texts, the program's name first.
+QStringList ArgumentsOf(int argc, char *argv[]);
+CommandLine ParseCommandLine(const QStringList &arguments);
+// True for the modes that open no window and build their sheets on Qt's
+// offscreen platform.
+bool RunsWithoutWindow(const CommandLine &line);
+
+QString UsageText();
+QString HelpText();
+QString VersionText();
+
+// --export: each FILE is opened and run as in the window, one after the
+// other, into its own folder or the output folder. Returns the exit status.
+int ExportCircuitFiles(const CommandLine &line);
