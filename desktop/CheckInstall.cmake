@@ -19,6 +19,7 @@ set(type application/x-calvex-circuit)
 set(typeIcon application-x-calvex-circuit)
 set(expected
     bin/calvex
+    share/man/man1/calvex.1
     share/applications/calvex.desktop
     share/mime/packages/calvex.xml
     share/icons/hicolor/scalable/apps/calvex.svg
@@ -46,8 +47,22 @@ if(unresolved)
     message(FATAL_ERROR "bin/calvex needs libraries that are not found: ${unresolved}")
 endif()
 
+# It answers without a display, and its manual page states the same version.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                        --unset=QT_QPA_PLATFORM "${PREFIX}/bin/calvex" --version
+                RESULT_VARIABLE result OUTPUT_VARIABLE version)
+if(NOT result EQUAL 0 OR NOT version MATCHES "^calvex ([0-9.]+)\n$")
+    message(FATAL_ERROR "bin/calvex --version gave ${result}: ${version}")
+endif()
+file(READ "${PREFIX}/share/man/man1/calvex.1" manual)
+string(FIND "${manual}" "\"Calvex ${CMAKE_MATCH_1}\"" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "the manual page does not state version ${CMAKE_MATCH_1}")
+endif()
+
 file(READ "${PREFIX}/share/applications/calvex.desktop" entry)
-foreach(line "Exec=calvex" "Icon=calvex" "Categories=Education;Science;" "MimeType=${type};")
+# %f: a file opened from a file manager reaches the program.
+foreach(line "Exec=calvex %f" "Icon=calvex" "Categories=Education;Science;" "MimeType=${type};")
     string(FIND "${entry}" "\n${line}\n" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the desktop entry lacks the line ${line}")
@@ -70,6 +85,18 @@ if(VALIDATE)
     endif()
 else()
     message(STATUS "desktop-file-validate not installed: the desktop entry is not validated")
+endif()
+
+# The manual page as man shows it: any warning of the formatter fails.
+find_program(GROFF groff)
+if(GROFF)
+    execute_process(COMMAND "${GROFF}" -man -Tutf8 -ww -z "${PREFIX}/share/man/man1/calvex.1"
+                    RESULT_VARIABLE result ERROR_VARIABLE warnings)
+    if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
+        message(FATAL_ERROR "groff refuses the manual page: ${warnings}")
+    endif()
+else()
+    message(STATUS "groff not installed: the manual page is not checked")
 endif()
 
 find_program(XMLLINT xmllint)

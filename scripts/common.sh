@@ -30,8 +30,9 @@ require_packages() {
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-liberation)
-# The test suite also checks the installed desktop entry and circuit-file type.
-TEST_PACKAGES=(desktop-file-utils libxml2-utils shared-mime-info)
+# The test suite also checks the installed desktop entry, circuit-file type
+# and manual page.
+TEST_PACKAGES=(desktop-file-utils libxml2-utils shared-mime-info groff-base)
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
