@@ -16,11 +16,11 @@ namespace {
 // included), so that "calvex -style windows road.orv" works as it did
 // before the program read a command line of its own.
 constexpr const char *kQtOptionsWithValue[] = {
-    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
-    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
-    "style",       "stylesheet",         "qmljsdebugger",
+    "platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
+    "display",     "geometry",           "name",          "title",  "visual",
 };
-constexpr const char *kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb"};
+constexpr const char *kQtFlags[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
 
 } // namespace
 
@@ -101,11 +101,6 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     return line;
 }
 
-bool RunsWithoutWindow(const CommandLine &line)
-{
-    return line.mode == CommandLine::Mode::Export;
-}
-
 QString UsageText()
 {
     return QStringLiteral("Usage: calvex [FILE]\n"
@@ -137,9 +132,11 @@ QString HelpText()
               "  -h, --help        Show this help and exit.\n"
               "  -v, --version     Show the version and exit.\n"
               "\n"
+              "The editor also takes Qt's own options, such as -style windows.\n"
+              "\n"
               "Exit status:\n"
               "  0  no FILE gave a message\n"
-              "  1  a FILE gave a message, or the editor found no display\n"
+              "  1  a FILE gave a message, DIR is missing, or the editor found no display\n"
               "  2  usage error\n")
               .arg(QLatin1String(kDimensionsFile), QLatin1String(kRegistersFile),
                    QLatin1String(kPhasesFile), QLatin1String(kGatesFile));

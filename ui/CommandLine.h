@@ -30,9 +30,6 @@ struct CommandLine
 // argv as texts, the program's name first.
 QStringList ArgumentsOf(int argc, char *argv[]);
 CommandLine ParseCommandLine(const QStringList &arguments);
-// True for the modes that open no window and build their sheets on Qt's
-// offscreen platform.
-bool RunsWithoutWindow(const CommandLine &line);
 
 QString UsageText();
 QString HelpText();

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -128,7 +129,8 @@ void passOnlyQtErrors(QtMsgType type, const QMessageLogContext &context, const Q
         passOn(g_qtHandler, type, context, text);
 }
 
-int runWithoutWindow(const CommandLine &line, char *program)
+// Runs a mode that opens no window (--export) on Qt's offscreen platform.
+int runWithoutWindow(char *program, const std::function<int()> &mode)
 {
     g_qtHandler = qInstallMessageHandler(passOnlyQtErrors);
     // The sheets are never shown, so no display is wanted, whatever the
@@ -139,7 +141,7 @@ int runWithoutWindow(const CommandLine &line, char *program)
     char *argv[] = {program, platformOption, offscreen, nullptr};
     QApplication app(argc, argv);
     SetUpApplication();
-    return ExportCircuitFiles(line);
+    return mode();
 }
 
 } // namespace
@@ -197,7 +199,7 @@ int RunCalvex(int argc, char *argv[])
                   QStringLiteral("calvex: ") + line.error + QLatin1Char('\n') + UsageText());
         return kExitUsage;
     case CommandLine::Mode::Export:
-        return runWithoutWindow(line, argv[0]);
+        return runWithoutWindow(argv[0], [&line] { return ExportCircuitFiles(line); });
     case CommandLine::Mode::Editor:
         break;
     }
