@@ -52,7 +52,11 @@ public:
     ~HeldStartMessages()
     {
         qInstallMessageHandler(m_previous);
-        s_held = nullptr;
+        {
+            // A thread of Qt's may be inside hold() this very moment.
+            const std::lock_guard<std::mutex> lock(s_mutex);
+            s_held = nullptr;
+        }
         for (const Message &message : std::as_const(m_messages)) {
             const QMessageLogContext context(message.file.constData(), message.line,
                                              message.function.constData(),
