@@ -75,6 +75,9 @@ private Q_SLOTS:
     void enterOnAFocusedButtonPressesThatButton();
     void ctrlXExitsFromAParameterField();
     void ctrlSSavesOnlyInEditing();
+    void altTypesNothing_data();
+    void altTypesNothing();
+    void menusKeepTheirAltKeys();
     void realConfirmationBox_data();
     void realConfirmationBox();
     void realErrorReportBox();
@@ -549,6 +552,137 @@ void TestMainWindow::ctrlSSavesOnlyInEditing()
 
     m_form->ButtonAcceptClick();
     ParameterField *field = m_form->sheet().cells[0].param;
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFile::exists(circuit));
+}
+
+void TestMainWindow::altTypesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<char>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expected"); // the control's text afterwards, "" for a button
+
+    const struct
+    {
+        const char *name;
+        char key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {"Alt+F", 'f', Qt::AltModifier},
+        {"Alt+Shift+F", 'F', Qt::AltModifier | Qt::ShiftModifier},
+        {"Alt+7", '7', Qt::AltModifier},
+        {"Alt+-", '-', Qt::AltModifier},
+        {"Alt+.", '.', Qt::AltModifier},
+        {"Alt+Space", ' ', Qt::AltModifier},
+        {"Meta+F", 'f', Qt::MetaModifier},
+        {"Meta+4", '4', Qt::MetaModifier},
+    };
+    // Each control holds a text that the key would extend.
+    const struct
+    {
+        const char *name;
+        const char *text;
+    } controls[] = {
+        {"phase", "12"},      {"gate", "Ph"},           {"register", "NoP"},
+        {"qubit count", "1"}, {"gate, list open", "H"}, {"Accept", ""},
+    };
+    for (const auto &control : controls) {
+        for (const auto &key : keys) {
+            QTest::addRow("%s, %s", control.name, key.name)
+                << QString::fromLatin1(control.name) << key.key << int(key.modifiers)
+                << QString::fromLatin1(control.text);
+        }
+    }
+    // AltGr arrives as Ctrl+Alt on some systems and types its character.
+    QTest::newRow("phase, Ctrl+Alt types")
+        << "phase" << '7' << int(Qt::ControlModifier | Qt::AltModifier) << "127";
+    QTest::newRow("phase, Shift types") << "phase" << '-' << int(Qt::ShiftModifier) << "12-";
+}
+
+void TestMainWindow::altTypesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(char, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expected);
+
+    CircuitSheet &sheet = m_form->sheet();
+    if (kind != QLatin1String("Accept") && kind != QLatin1String("qubit count"))
+        m_form->ButtonAcceptClick();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+
+    QWidget *target = nullptr;
+    std::function<QString()> text;
+    if (kind == QLatin1String("phase")) {
+        ParameterField *field = sheet.cells[0].param;
+        field->setText(QStringLiteral("12"));
+        target = field;
+        text = [field] { return field->text(); };
+    } else if (kind == QLatin1String("Accept")) {
+        target = control<QPushButton>("ButtonAccept");
+        text = [] { return QString(); };
+    } else {
+        Selector *selector = kind == QLatin1String("register") ? sheet.registers[0]
+            : kind == QLatin1String("qubit count")             ? sheet.qubitCount
+                                                               : sheet.cells[0].gate;
+        if (kind == QLatin1String("gate"))
+            selector->setEditText(QStringLiteral("Ph"));
+        if (kind == QLatin1String("gate, list open"))
+            selector->chooseItem(1); // H
+        target = selector;
+        text = [selector] { return selector->currentText(); };
+    }
+    target->setFocus();
+    if (auto *selector = qobject_cast<Selector *>(target))
+        selector->lineEdit()->end(false);
+    if (kind == QLatin1String("gate, list open")) {
+        auto *selector = static_cast<Selector *>(target);
+        selector->showPopup();
+        QTRY_VERIFY(selector->view()->isVisible());
+        target = selector->view();
+    }
+
+    QTest::keyClick(target, key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(text(), expected);
+    if (kind == QLatin1String("gate, list open")) {
+        sheet.cells[0].gate->hidePopup();
+        QCOMPARE(text(), expected);
+    }
+    // Nothing was pressed either: Setup stays Setup, no box was shown.
+    if (kind == QLatin1String("Accept") || kind == QLatin1String("qubit count"))
+        QVERIFY(sheet.qubitCount->isEnabled());
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+void TestMainWindow::menusKeepTheirAltKeys()
+{
+    m_form->ButtonAcceptClick();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    ParameterField *field = m_form->sheet().cells[0].param;
+    field->setFocus();
+    QTest::keyClick(field, 'f', Qt::AltModifier);
+    QVERIFY(field->text().isEmpty());
+
+    // An open menu takes Alt with an item's letter.
+    auto *file = control<QMenu>("File1");
+    file->popup(m_form->mapToGlobal(QPoint(0, 0)));
+    QTRY_VERIFY(file->isVisible());
+    m_dialogs->confirmAnswer = false;
+    QTest::keyClick(file, 'n', Qt::AltModifier);
+    QCOMPARE(m_dialogs->texts(QStringLiteral("confirmation")),
+             QStringList {QString::fromLatin1(kConfirmNewText)});
+    QTRY_VERIFY(!file->isVisible());
+
+    // The shortcuts still come first.
+    const QString circuit = m_dir->filePath(QStringLiteral("c.orv"));
+    m_dialogs->confirmAnswer = true;
+    m_dialogs->nextFilePath = circuit;
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     field->setFocus();
     QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(QFile::exists(circuit));

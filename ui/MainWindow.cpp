@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -118,6 +119,22 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, 
     label->setObjectName(name);
     label->setGeometry(place);
     return label;
+}
+
+// A key held with Alt or Meta that no shortcut took would type its letter
+// into the control (X11 delivers Alt+F as the text "f"), and the next Run
+// would stop on it. Such a key types nothing, in any window of the program.
+// Alt with Ctrl still types: that is AltGr on some keyboards, and Qt keeps
+// Ctrl alone from typing. Menus take Alt+letter for their items' mnemonics.
+bool altWouldType(const QObject *target, const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    if (!(modifiers & (Qt::AltModifier | Qt::MetaModifier)) || (modifiers & Qt::ControlModifier))
+        return false;
+    if (qobject_cast<const QMenu *>(target) || qobject_cast<const QMenuBar *>(target))
+        return false;
+    const QString text = key.text();
+    return !text.isEmpty() && text.front().isPrint();
 }
 
 } // namespace
@@ -444,11 +461,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
         return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (type == QEvent::KeyPress && altWouldType(watched, *key))
+        return true;
     auto *target = static_cast<QWidget *>(watched);
     if (target->window() != this)
         return false;
 
-    auto *key = static_cast<QKeyEvent *>(event);
     if (type == QEvent::ShortcutOverride) {
         // Line edits claim Ctrl+X for cut; the menu's shortcuts come first.
         const QKeySequence pressed(key->keyCombination());

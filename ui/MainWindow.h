@@ -3,8 +3,8 @@
 // The main window. It lays out every control at its designed place, binds the
 // grid to the sheet, and forwards each event to a command of commands/Commands.h
 // through RunCommand, which reports what fails. Keyboard rules that Qt lacks
-// (a default button for Enter, menu shortcuts before the focused control) are
-// kept in its event filter.
+// (a default button for Enter, menu shortcuts before the focused control, no
+// typing with Alt) are kept in its event filter.
 
 #include "commands/Commands.h"
 #include "sheet/CircuitSheet.h"
