@@ -22,21 +22,43 @@ public:
     }
 };
 
-// Enter over an offered completion would replace the whole text with the
-// item's name ("cntr" becoming "Cntr"); the text stays as it is shown, as it
-// does on focus-out.
 class SelectorEdit : public QLineEdit
 {
 public:
-    using QLineEdit::QLineEdit;
+    SelectorEdit(QComboBox *selector)
+        : QLineEdit(selector)
+        , m_selector(selector)
+    { }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
+        // Enter over an offered completion would replace the whole text with
+        // the item's name ("cntr" becoming "Cntr"); the text stays as it is
+        // shown, as it does on focus-out.
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
             deselect();
+        const QString before = text();
         QLineEdit::keyPressEvent(event);
+        if (text() != before)
+            withdrawCompletionOfAnItem();
     }
+
+private:
+    // A typed text that is an item already, same case, stays itself: "CN"
+    // must not become "CNtr" because Cntr comes first among the names that
+    // begin with "cn".
+    void withdrawCompletionOfAnItem()
+    {
+        if (!hasSelectedText() || selectionEnd() != text().size()
+            || cursorPosition() != selectionStart())
+            return;
+        const QString typed = text().left(selectionStart());
+        if (m_selector->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+            del();
+    }
+
+    QComboBox *m_selector;
 };
 
 } // namespace

@@ -32,7 +32,8 @@ private Q_SLOTS:
 
     void typedTextKeepsItsCase_data();
     void typedTextKeepsItsCase();
-    void inlineCompletionKeepsTypedCase();
+    void completion_data();
+    void completion();
     void onlyCodePageCharactersEnter_data();
     void onlyCodePageCharactersEnter();
 
@@ -372,6 +373,7 @@ void TestSheet::typedTextKeepsItsCase_data()
     QTest::newRow("unknown name, Enter, adds no item") << "xyz" << "xyz" << "enter";
     QTest::newRow("unknown name, focus out") << "xyz" << "xyz" << "focus out";
     QTest::newRow("exact name, Enter") << "H" << "H" << "enter";
+    QTest::newRow("CN, an exact name that begins another, Enter") << "CN" << "CN" << "enter";
     // clang-format on
 }
 
@@ -406,19 +408,67 @@ void TestSheet::typedTextKeepsItsCase()
     QCOMPARE(gate->itemText(1), QStringLiteral("H"));
 }
 
-void TestSheet::inlineCompletionKeepsTypedCase()
+void TestSheet::completion_data()
 {
-    showAndActivate();
-    Selector *gate = m_fixture->sheet.cell(2, 3).gate;
-    gate->setFocus();
-    QTest::keyClick(gate, Qt::Key_C);
+    QTest::addColumn<QString>("selector"); // "gate", "register" or "steps"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("offered"); // the selected rest of the name
 
-    // The rest of the name is offered after the letter as typed.
-    QCOMPARE(gate->currentText(), QStringLiteral("cntr"));
-    QCOMPARE(gate->lineEdit()->selectedText(), QStringLiteral("ntr"));
-    QCOMPARE(gate->count(), 9);
-    QCOMPARE(gate->itemText(3), QStringLiteral("Cntr"));
-    QCOMPARE(m_fixture->sheet.cell(0, 0).gate->currentText(), QString());
+    // clang-format off
+    // The first item that begins with the typed letters, whatever their case,
+    // lends its rest; the letters stay as typed.
+    QTest::newRow("c shows cntr") << "gate" << "c" << "cntr" << "ntr";
+    QTest::newRow("C shows Cntr") << "gate" << "C" << "Cntr" << "ntr";
+    QTest::newRow("Cn shows Cntr") << "gate" << "Cn" << "Cntr" << "tr";
+    QTest::newRow("cn shows cntr, no item has that case") << "gate" << "cn" << "cntr" << "tr";
+    QTest::newRow("CC shows CCN") << "gate" << "CC" << "CCN" << "N";
+    QTest::newRow("F shows Ft1, the first of two") << "gate" << "F" << "Ft1" << "t1";
+    QTest::newRow("CP shows CPh") << "gate" << "CP" << "CPh" << "h";
+    QTest::newRow("p shows ph") << "gate" << "p" << "ph" << "h";
+    // A typed item, same case, stays itself although a longer name matches.
+    QTest::newRow("CN stays CN") << "gate" << "CN" << "CN" << "";
+    QTest::newRow("Ph stays Ph") << "gate" << "Ph" << "Ph" << "";
+    QTest::newRow("CNt shows CNtr") << "gate" << "CNt" << "CNtr" << "r";
+    QTest::newRow("CCN stays CCN") << "gate" << "CCN" << "CCN" << "";
+    QTest::newRow("Ft2 stays Ft2") << "gate" << "Ft2" << "Ft2" << "";
+    QTest::newRow("H stays H") << "gate" << "H" << "H" << "";
+    QTest::newRow("h stays h") << "gate" << "h" << "h" << "";
+    QTest::newRow("x matches nothing") << "gate" << "x" << "x" << "";
+    QTest::newRow("| shows |0>") << "register" << "|" << "|0>" << "0>";
+    QTest::newRow("n shows noP") << "register" << "n" << "noP" << "oP";
+    QTest::newRow("NoP stays NoP") << "register" << "NoP" << "NoP" << "";
+    QTest::newRow("1 stays 1 before 10 to 16") << "steps" << "1" << "1" << "";
+    QTest::newRow("16 stays 16") << "steps" << "16" << "16" << "";
+    // clang-format on
+}
+
+void TestSheet::completion()
+{
+    QFETCH(QString, selector);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, offered);
+
+    showAndActivate();
+    CircuitSheet &sheet = m_fixture->sheet;
+    Selector *target = selector == QLatin1String("gate") ? sheet.cell(2, 3).gate
+        : selector == QLatin1String("register")          ? sheet.registers[2]
+                                                         : sheet.stepCount;
+    target->setEditText(QString());
+    target->setFocus();
+    QTest::keyClicks(target, typed);
+
+    QCOMPARE(target->currentText(), shown);
+    QCOMPARE(target->lineEdit()->selectedText(), offered);
+    // Only the text changed: the items are as they were, and so is every
+    // other selector of the same kind, which shares the completer.
+    QCOMPARE(target->count(),
+             selector == QLatin1String("gate")           ? 9
+                 : selector == QLatin1String("register") ? 3
+                                                         : 16);
+    QCOMPARE(sheet.cell(0, 0).gate->currentText(), QString());
+    QCOMPARE(sheet.registers[0]->currentText(), QStringLiteral("NoP"));
 }
 
 void TestSheet::onlyCodePageCharactersEnter_data()
