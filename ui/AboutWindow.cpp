@@ -87,9 +87,9 @@ void AboutWindow::Button1Click()
 void AboutWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        CentreOnScreen(this);
+    if (!m_placed) {
+        m_placed = true;
+        PlaceOnScreen(this);
     }
 }
 

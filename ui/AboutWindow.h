@@ -28,5 +28,5 @@ protected:
 
 private:
     std::function<void()> m_enableAboutCommand;
-    bool m_centred = false;
+    bool m_placed = false;
 };

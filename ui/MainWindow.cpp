@@ -497,8 +497,8 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // Once the fixed size is known, which is only when it is first shown.
-    if (!m_centred) {
-        m_centred = true;
-        CentreOnScreen(this);
+    if (!m_placed) {
+        m_placed = true;
+        PlaceOnScreen(this);
     }
 }

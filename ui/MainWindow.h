@@ -117,5 +117,5 @@ private:
     QFileDialog *m_saveDialog1 = nullptr;
     QFileDialog *m_openDialog1 = nullptr;
     QPointer<AboutWindow> m_about;
-    bool m_centred = false;
+    bool m_placed = false;
 };

@@ -3,12 +3,19 @@
 #include <QScreen>
 #include <QWidget>
 
-void CentreOnScreen(QWidget *window)
+#include <algorithm>
+
+QPoint PlacementOnScreen(const QSize &frame, const QRect &available)
+{
+    QRect placed(QPoint(), frame);
+    placed.moveCenter(available.center());
+    return {std::max(placed.left(), available.left()), std::max(placed.top(), available.top())};
+}
+
+void PlaceOnScreen(QWidget *window)
 {
     const QScreen *screen = window->screen();
     if (!screen)
         return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    window->move(PlacementOnScreen(window->frameGeometry().size(), screen->availableGeometry()));
 }
