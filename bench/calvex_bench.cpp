@@ -67,6 +67,7 @@ public:
 
     void information(QWidget *, const QString &) override { }
     bool confirmation(QWidget *, const QString &) override { return true; }
+    Answer question(QWidget *, const QString &) override { return Answer::Cancel; }
     void errorReport(QWidget *, const QString &text) override { errors << text; }
     bool runFileDialog(QFileDialog &dialog) override
     {

@@ -41,6 +41,7 @@ public:
     }
     void information(QWidget *, const QString &text) override { informations << text; }
     bool confirmation(QWidget *, const QString &) override { return true; }
+    Answer question(QWidget *, const QString &) override { return Answer::Cancel; }
     void errorReport(QWidget *, const QString &text) override { errors << text; }
     bool runFileDialog(QFileDialog &dialog) override
     {

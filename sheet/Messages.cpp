@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -18,15 +21,26 @@ QMessageBox *makeBox(QWidget *parent, QMessageBox::Icon icon, const QString &cap
 {
     auto *box = new QMessageBox(icon, caption, text, QMessageBox::NoButton, parent);
     box->setTextFormat(Qt::PlainText);
+    // QMessageBox fixes its size to its layout's minimum whenever it lays
+    // out, so the width goes into the layout: a row of its own across every
+    // column. The layout is final once the icon is set; buttons go into a
+    // box already in it.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        const QMargins margins = grid->contentsMargins() + box->contentsMargins();
+        const int width = BoxWidthForCaption(caption) - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return box;
 }
 
-// Shows a box modally and disposes of it, even if the parent dies meanwhile.
-QAbstractButton *execBox(QMessageBox *box)
+// Shows a box modally and disposes of it, even if the parent dies meanwhile;
+// returns the role of the button pressed, InvalidRole for none.
+QMessageBox::ButtonRole execBox(QMessageBox *box)
 {
     std::unique_ptr<QMessageBox> owner(box);
     owner->exec();
-    return owner->clickedButton();
+    return owner->buttonRole(owner->clickedButton());
 }
 
 } // namespace
@@ -54,6 +68,13 @@ QMessageBox *MakeConfirmationBox(QWidget *parent, const QString &text)
     return box;
 }
 
+QMessageBox *MakeQuestionBox(QWidget *parent, const QString &text)
+{
+    QMessageBox *box = MakeConfirmationBox(parent, text);
+    box->setEscapeButton(box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole));
+    return box;
+}
+
 QMessageBox *MakeErrorReportBox(QWidget *parent, const QString &message)
 {
     QMessageBox *box = makeBox(parent, QMessageBox::Critical,
@@ -73,9 +94,22 @@ bool ShowConfirmation(QWidget *parent, const QString &text)
 {
     if (g_seam)
         return g_seam->confirmation(parent, text);
-    QMessageBox *box = MakeConfirmationBox(parent, text);
-    const QAbstractButton *yes = box->defaultButton();
-    return execBox(box) == yes;
+    return execBox(MakeConfirmationBox(parent, text)) == QMessageBox::YesRole;
+}
+
+DialogSeam::Answer ShowQuestion(QWidget *parent, const QString &text)
+{
+    if (g_seam)
+        return g_seam->question(parent, text);
+    // Closed without a button, it counts as Cancel, as Escape does.
+    switch (execBox(MakeQuestionBox(parent, text))) {
+    case QMessageBox::YesRole:
+        return DialogSeam::Answer::Yes;
+    case QMessageBox::NoRole:
+        return DialogSeam::Answer::No;
+    default:
+        return DialogSeam::Answer::Cancel;
+    }
 }
 
 void ShowErrorReport(QWidget *parent, const QString &message)
@@ -90,4 +124,14 @@ bool RunFileDialog(QFileDialog &dialog)
     if (g_seam)
         return g_seam->runFileDialog(dialog);
     return dialog.exec() == QDialog::Accepted;
+}
+
+int BoxWidthForCaption(const QString &caption)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // Title-bar buttons and the icon are about as wide as the bar is high.
+    const int button = metrics.height() + 8;
+    return metrics.horizontalAdvance(caption) + 4 * button + 2 * metrics.averageCharWidth();
 }

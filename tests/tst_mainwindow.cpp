@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void realConfirmationBox_data();
     void realConfirmationBox();
     void realErrorReportBox();
+    void boxesShowTheirCaptions_data();
+    void boxesShowTheirCaptions();
     void layout_data();
     void layout();
     void gridControlsNeverOverlap();
@@ -753,6 +756,64 @@ void TestMainWindow::realErrorReportBox()
     QCOMPARE(buttons, 1);
     QVERIFY(m_form->sheet().qubitCount->isEnabled()); // still Setup, the program goes on
     m_dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+void TestMainWindow::boxesShowTheirCaptions_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("caption"); // of the error report: the application's title
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("information over a short text") << "information"
+                                                   << ""
+                                                   << "Load  done";
+    QTest::newRow("confirmation") << "confirmation"
+                                  << "" << QString::fromLatin1(kConfirmNewText);
+    QTest::newRow("question") << "question"
+                              << ""
+                              << "The circuit has changes that are not saved. Save them before "
+                                 "closing?";
+    QTest::newRow("error report, short message") << "error"
+                                                 << "Calvex"
+                                                 << "File not found";
+    QTest::newRow("error report, a long title over a short message")
+        << "error"
+        << "Calvex, a program with a title longer than its message"
+        << "I/O error 5";
+}
+
+void TestMainWindow::boxesShowTheirCaptions()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+
+    const QString application = QApplication::applicationName();
+    if (!caption.isEmpty())
+        QApplication::setApplicationName(caption);
+    std::unique_ptr<QMessageBox> box(
+        kind == QLatin1String("information")        ? MakeInformationBox(m_form.get(), text)
+            : kind == QLatin1String("confirmation") ? MakeConfirmationBox(m_form.get(), text)
+            : kind == QLatin1String("question")     ? MakeQuestionBox(m_form.get(), text)
+                                                    : MakeErrorReportBox(m_form.get(), text));
+    QApplication::setApplicationName(application);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+
+    // Room for the caption in a bold title font, with an icon and three
+    // buttons beside it; the text still shows whole.
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    QVERIFY(BoxWidthForCaption(box->windowTitle())
+            >= title.horizontalAdvance(box->windowTitle()) + 4 * title.height());
+    QVERIFY2(box->width() >= BoxWidthForCaption(box->windowTitle()),
+             qPrintable(QString::number(box->width())));
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label);
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(box->text())
+            || label->wordWrap());
+    QVERIFY(box->height() < 200);
 }
 
 void TestMainWindow::layout_data()

@@ -39,6 +39,12 @@ bool ScriptedDialogs::confirmation(QWidget *, const QString &text)
     return confirmAnswer;
 }
 
+DialogSeam::Answer ScriptedDialogs::question(QWidget *, const QString &text)
+{
+    record(QStringLiteral("question"), text);
+    return questionAnswer;
+}
+
 void ScriptedDialogs::errorReport(QWidget *, const QString &text)
 {
     record(QStringLiteral("error"), text);

@@ -17,12 +17,13 @@ public:
 
     struct Shown
     {
-        QString kind; // "information", "confirmation" or "error"
+        QString kind; // "information", "confirmation", "question" or "error"
         QString text;
     };
 
     QList<Shown> shown;
     bool confirmAnswer = true;
+    Answer questionAnswer = Answer::Cancel;
     // The path chosen in the next file dialog; empty cancels it.
     QString nextFilePath;
     // Paths for the dialogs after that one, in turn.
@@ -36,6 +37,7 @@ public:
 
     void information(QWidget *parent, const QString &text) override;
     bool confirmation(QWidget *parent, const QString &text) override;
+    Answer question(QWidget *parent, const QString &text) override;
     void errorReport(QWidget *parent, const QString &text) override;
     bool runFileDialog(QFileDialog &dialog) override;
 
