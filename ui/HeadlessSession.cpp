@@ -24,7 +24,7 @@ void writeLine(std::FILE *stream, const QString &line)
 } // namespace
 
 // Nobody is there to answer: texts go to standard error, questions are
-// answered No and file dialogs cancelled.
+// answered No (or Cancel, where there is one) and file dialogs cancelled.
 class HeadlessSession::StandardErrorDialogs : public DialogSeam
 {
 public:
@@ -47,6 +47,7 @@ public:
             report(file, text);
     }
     bool confirmation(QWidget *, const QString &) override { return false; }
+    Answer question(QWidget *, const QString &) override { return Answer::Cancel; }
     void errorReport(QWidget *, const QString &text) override
     {
         report(file, ErrorReportText(text));
