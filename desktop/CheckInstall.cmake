@@ -1,9 +1,10 @@
 # cmake -DBUILD_DIR=<build> -DPREFIX=<scratch prefix> -P CheckInstall.cmake
 #
 # Installs the build into PREFIX (emptied first) and checks that every file
-# of the installed program is there, that the desktop entry and the MIME type
-# agree with each other and with the icon names, and, where the tools are
-# installed, that both files validate and that *.orv maps to the type.
+# of the installed program is there, that the desktop entry, the MIME type and
+# the metainfo agree with each other and with the icon names, and, where the
+# tools are installed, that the three files validate and that *.orv maps to
+# the type.
 
 # Named, the default component keeps its manifest apart from the one a real
 # install left in the build, which is what uninstalling reads.
@@ -22,6 +23,9 @@ set(expected
     share/man/man1/calvex.1
     share/applications/calvex.desktop
     share/mime/packages/calvex.xml
+    share/metainfo/org.example.calvex.metainfo.xml
+    share/doc/calvex/copyright
+    share/doc/calvex/changelog.gz
     share/icons/hicolor/scalable/apps/calvex.svg
     share/icons/hicolor/scalable/mimetypes/${typeIcon}.svg)
 foreach(size 16 24 32 36 48 64 72 96 128)
@@ -76,6 +80,17 @@ foreach(text "type=\"${type}\"" "<glob pattern=\"*.orv\"/>")
     endif()
 endforeach()
 
+# The software centres find the program's entry, type and binary through it.
+file(READ "${PREFIX}/share/metainfo/org.example.calvex.metainfo.xml" metainfo)
+foreach(text "<id>org.example.calvex</id>"
+             "<launchable type=\"desktop-id\">calvex.desktop</launchable>"
+             "<mediatype>${type}</mediatype>" "<binary>calvex</binary>")
+    string(FIND "${metainfo}" "${text}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the metainfo lacks ${text}")
+    endif()
+endforeach()
+
 find_program(VALIDATE desktop-file-validate)
 if(VALIDATE)
     execute_process(COMMAND "${VALIDATE}" "${PREFIX}/share/applications/calvex.desktop"
@@ -97,6 +112,18 @@ if(GROFF)
     endif()
 else()
     message(STATUS "groff not installed: the manual page is not checked")
+endif()
+
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+    execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net
+                            "${PREFIX}/share/metainfo/org.example.calvex.metainfo.xml"
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "appstreamcli refuses the metainfo")
+    endif()
+else()
+    message(STATUS "appstreamcli not installed: the metainfo is not validated")
 endif()
 
 find_program(XMLLINT xmllint)

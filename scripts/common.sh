@@ -30,9 +30,12 @@ require_packages() {
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-liberation)
-# The test suite also checks the installed desktop entry, circuit-file type
-# and manual page.
-TEST_PACKAGES=(desktop-file-utils libxml2-utils shared-mime-info groff-base)
+# The test suite also checks the installed desktop entry, circuit-file type,
+# manual page and metainfo.
+TEST_PACKAGES=(desktop-file-utils libxml2-utils shared-mime-info groff-base appstream)
+# The Debian package: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) on
+# the files that `file` calls ELF; then lintian and the validators check it.
+PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
 
 # configure_and_build DIR [cmake options...]
 configure_and_build() {

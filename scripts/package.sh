@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Builds the Debian package build-deb/calvex_<version>_<arch>.deb with CPack,
+# with Debian's compiler and linker flags, and checks it: lintian finds no
+# error, the software-centre entry and the desktop entry validate.
+#
+#   bash scripts/package.sh                   build and check the package
+#   bash scripts/package.sh --install-check   CI, as root: also install it with
+#       apt-get, run the installed program, compare `dpkg -L calvex` with what
+#       `cmake --install` lays out, purge it and check that nothing is left.
+#       Refuses to run where calvex is installed already.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+install_check=0
+case "${1:-}" in
+"") ;;
+--install-check) install_check=1 ;;
+*)
+    echo "usage: bash scripts/package.sh [--install-check]" >&2
+    exit 2
+    ;;
+esac
+
+require_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+
+dir=$ROOT/build-deb
+# Debian's flags, as its own packages are built (hardening among them); run
+# from the source folder so the recorded paths are relative to it.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cd "$ROOT"
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+rm -f "$dir"/calvex_*.deb
+configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCALVEX_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
+(cd "$dir" && cpack -G DEB)
+
+debs=("$dir"/calvex_*.deb)
+deb=${debs[0]}
+version=$(dpkg-deb -f "$deb" Version)
+[ "${#debs[@]}" = 1 ] && [ "$deb" = "$dir/calvex_${version}_$(dpkg --print-architecture).deb" ] || {
+    echo "package.sh: expected one calvex_${version}_<arch>.deb in $dir, found: ${debs[*]}" >&2
+    exit 1
+}
+echo "== $deb"
+dpkg-deb --info "$deb"
+
+echo "== lintian"
+lintian --display-info --fail-on error "$deb"
+
+echo "== the package's own files"
+unpacked=$dir/unpacked
+rm -rf "$unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+appstreamcli validate-tree --no-net "$unpacked"
+desktop-file-validate "$unpacked"/usr/share/applications/*.desktop
+
+[ "$install_check" = 1 ] || exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "package.sh: --install-check installs the package: run it as root" >&2
+    exit 1
+fi
+if dpkg-query -W -f='${Status}' calvex 2>/dev/null | grep -q 'ok installed'; then
+    echo "package.sh: calvex is installed on this machine already; not touching it" >&2
+    exit 1
+fi
+
+# What the install rules lay out under /usr: the package must hold exactly that.
+staged=$dir/staged
+rm -rf "$staged"
+DESTDIR=$staged cmake --install "$dir" >/dev/null
+layout=$(cd "$staged" && find . ! -type d | sed 's|^\.||' | sort)
+
+scratch=$(mktemp -d)
+purge() {
+    if dpkg-query -W -f='${Status}' calvex 2>/dev/null | grep -q 'ok installed'; then
+        apt-get purge -y -qq calvex >/dev/null
+    fi
+    rm -rf "$scratch"
+}
+trap purge EXIT
+
+echo "== apt-get install"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+(cd "$dir" && apt-get install -y -qq ./calvex_*.deb)
+
+echo "== the installed program"
+[ "$(command -v calvex)" = /usr/bin/calvex ]
+# No display: the command line must not need one.
+run_installed() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/calvex "$@"; }
+run_installed --version | tee "$scratch/version"
+[ "$(cat "$scratch/version")" = "calvex $version" ]
+cp "$ROOT/fuzz/corpus/circuitfile/two-by-three.orv" "$scratch/"
+run_installed --export "$scratch/two-by-three.orv" | tee "$scratch/export.out"
+for file in QuantLinstp.txt QuantReg.txt QuantPhase.txt QuantGate.txt; do
+    [ -s "$scratch/$file" ] || {
+        echo "package.sh: --export wrote no $file" >&2
+        exit 1
+    }
+done
+
+echo "== dpkg -L calvex against the install layout"
+listed=$(dpkg -L calvex | while read -r path; do [ -d "$path" ] || echo "$path"; done | sort)
+if [ "$listed" != "$layout" ]; then
+    diff <(echo "$layout") <(echo "$listed") >&2 || true
+    echo "package.sh: the package's files differ from the install layout (< layout, > package)" >&2
+    exit 1
+fi
+while read -r path; do
+    [ -e "$path" ] || {
+        echo "package.sh: $path is listed but not installed" >&2
+        exit 1
+    }
+done <<<"$listed"
+echo "$(wc -l <<<"$listed") files, as laid out"
+# Debian's triggers took the type in, so the check after purging means something.
+if [ -f /usr/share/mime/globs2 ] && ! grep -q ':application/x-calvex-circuit:\*\.orv' /usr/share/mime/globs2; then
+    echo "package.sh: installed, *.orv does not map to the circuit type" >&2
+    exit 1
+fi
+
+echo "== apt-get purge"
+apt-get purge -y -qq calvex
+left=()
+while read -r path; do
+    [ -e "$path" ] || [ -L "$path" ] && left+=("$path")
+done <<<"$listed"
+[ -d /usr/share/doc/calvex ] && left+=(/usr/share/doc/calvex)
+status=$(dpkg-query -W -f='${Status}' calvex 2>/dev/null || true)
+case "$status" in
+"" | *not-installed) ;;
+*) left+=("dpkg's record of it ($status)") ;;
+esac
+if [ -f /usr/share/mime/globs2 ] && grep -q 'application/x-calvex-circuit' /usr/share/mime/globs2; then
+    left+=("*.orv in the MIME database")
+fi
+if [ -f /usr/share/applications/mimeinfo.cache ] && grep -q 'calvex' /usr/share/applications/mimeinfo.cache; then
+    left+=("calvex in the desktop database")
+fi
+if [ ${#left[@]} -gt 0 ]; then
+    printf 'package.sh: left after purge: %s\n' "${left[@]}" >&2
+    exit 1
+fi
+echo "package.sh: installed, ran, and purged without a trace"
