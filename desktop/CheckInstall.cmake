@@ -20,7 +20,7 @@ set(type application/x-calvex-circuit)
 set(typeIcon application-x-calvex-circuit)
 set(expected
     bin/calvex
-    share/man/man1/calvex.1
+    share/man/man1/calvex.1.gz
     share/applications/calvex.desktop
     share/mime/packages/calvex.xml
     share/metainfo/org.example.calvex.metainfo.xml
@@ -58,7 +58,11 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAN
 if(NOT result EQUAL 0 OR NOT version MATCHES "^calvex ([0-9.]+)\n$")
     message(FATAL_ERROR "bin/calvex --version gave ${result}: ${version}")
 endif()
-file(READ "${PREFIX}/share/man/man1/calvex.1" manual)
+set(page "${PREFIX}/share/man/man1/calvex.1.gz")
+execute_process(COMMAND gzip -dc "${page}" RESULT_VARIABLE result OUTPUT_VARIABLE manual)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the manual page does not decompress: ${result}")
+endif()
 string(FIND "${manual}" "\"Calvex ${CMAKE_MATCH_1}\"" at)
 if(at EQUAL -1)
     message(FATAL_ERROR "the manual page does not state version ${CMAKE_MATCH_1}")
@@ -91,48 +95,35 @@ foreach(text "<id>org.example.calvex</id>"
     endif()
 endforeach()
 
-find_program(VALIDATE desktop-file-validate)
-if(VALIDATE)
-    execute_process(COMMAND "${VALIDATE}" "${PREFIX}/share/applications/calvex.desktop"
-                    RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "desktop-file-validate refuses the desktop entry")
+# validate(PROGRAM WHAT FILE [OPTIONS...]): where PROGRAM is installed, it
+# must accept FILE.
+function(validate program what file)
+    find_program(tool_${program} ${program})
+    if(NOT tool_${program})
+        message(STATUS "${program} not installed: ${what} is not validated")
+        return()
     endif()
-else()
-    message(STATUS "desktop-file-validate not installed: the desktop entry is not validated")
-endif()
+    execute_process(COMMAND "${tool_${program}}" ${ARGN} "${file}" RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${program} refuses ${what}")
+    endif()
+endfunction()
+validate(desktop-file-validate "the desktop entry" "${PREFIX}/share/applications/calvex.desktop")
+validate(appstreamcli "the metainfo" "${PREFIX}/share/metainfo/org.example.calvex.metainfo.xml"
+         validate --no-net)
+validate(xmllint "the MIME type" "${PREFIX}/share/mime/packages/calvex.xml" --noout)
 
 # The manual page as man shows it: any warning of the formatter fails.
 find_program(GROFF groff)
 if(GROFF)
-    execute_process(COMMAND "${GROFF}" -man -Tutf8 -ww -z "${PREFIX}/share/man/man1/calvex.1"
+    execute_process(COMMAND gzip -dc "${page}"
+                    COMMAND "${GROFF}" -man -Tutf8 -ww -z
                     RESULT_VARIABLE result ERROR_VARIABLE warnings)
     if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
         message(FATAL_ERROR "groff refuses the manual page: ${warnings}")
     endif()
 else()
     message(STATUS "groff not installed: the manual page is not checked")
-endif()
-
-find_program(APPSTREAMCLI appstreamcli)
-if(APPSTREAMCLI)
-    execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net
-                            "${PREFIX}/share/metainfo/org.example.calvex.metainfo.xml"
-                    RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "appstreamcli refuses the metainfo")
-    endif()
-else()
-    message(STATUS "appstreamcli not installed: the metainfo is not validated")
-endif()
-
-find_program(XMLLINT xmllint)
-if(XMLLINT)
-    execute_process(COMMAND "${XMLLINT}" --noout "${PREFIX}/share/mime/packages/calvex.xml"
-                    RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "xmllint refuses the MIME type")
-    endif()
 endif()
 
 # The real database built from the package: a circuit file's name must give

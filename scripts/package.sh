@@ -91,11 +91,17 @@ echo "== the installed program"
 run_installed() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/calvex "$@"; }
 run_installed --version | tee "$scratch/version"
 [ "$(cat "$scratch/version")" = "calvex $version" ]
-cp "$ROOT/fuzz/corpus/circuitfile/two-by-three.orv" "$scratch/"
-run_installed --export "$scratch/two-by-three.orv" | tee "$scratch/export.out"
+# The installed program writes what the one just built writes.
+mkdir "$scratch/installed" "$scratch/built"
+for side in installed built; do
+    cp "$ROOT/fuzz/corpus/circuitfile/two-by-three.orv" "$scratch/$side/"
+done
+(cd "$scratch/installed" && run_installed --export two-by-three.orv) | tee "$scratch/export.out"
+[ "$(cat "$scratch/export.out")" = "two-by-three.orv: 1 EDB and 2 CBB set to default" ]
+(cd "$scratch/built" && env -u DISPLAY -u WAYLAND_DISPLAY "$dir/calvex" --export two-by-three.orv >/dev/null)
 for file in QuantLinstp.txt QuantReg.txt QuantPhase.txt QuantGate.txt; do
-    [ -s "$scratch/$file" ] || {
-        echo "package.sh: --export wrote no $file" >&2
+    cmp "$scratch/installed/$file" "$scratch/built/$file" || {
+        echo "package.sh: the installed program's $file differs from the build's" >&2
         exit 1
     }
 done
