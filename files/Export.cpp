@@ -25,6 +25,29 @@ QWidget *boxParent(const ExportTarget &target)
 
 } // namespace
 
+int ExportedGateIndex(const QString &text)
+{
+    for (std::size_t i = 0; i < GateTable.size(); ++i) {
+        if (text == GateTable[i].name) // whole text, same case
+            return int(i);
+    }
+    return -1;
+}
+
+int ExportedRegisterIndex(const QString &text)
+{
+    for (std::size_t i = 1; i < RegisterTable.size(); ++i) {
+        if (text == RegisterTable[i].text)
+            return int(i);
+    }
+    return 0; // "NoP", empty, or anything typed
+}
+
+bool PhaseInRange(int value)
+{
+    return value >= -kPhaseLimit && value <= kPhaseLimit;
+}
+
 void RunExport(const ExportTarget &target)
 {
     for (SheetCell &cell : target.sheet.cells) {
@@ -58,12 +81,7 @@ void ExportRegisters(const ExportTarget &target)
     TextFileWriter file(fileName(kRegistersFile));
     for (int r = qubits - 1; r >= 0; --r) {
         Selector *reg = target.sheet.registers[std::size_t(r)];
-        const QString text = reg->currentText();
-        int chosen = 0; // "NoP", empty, or anything typed
-        for (std::size_t i = 1; i < RegisterTable.size(); ++i) {
-            if (text == RegisterTable[i].text)
-                chosen = int(i);
-        }
+        const int chosen = ExportedRegisterIndex(reg->currentText());
         reg->chooseItem(chosen);
         file.write(RegisterTable[std::size_t(chosen)].token + kSpace);
     }
@@ -85,11 +103,9 @@ void ExportPhases(const ExportTarget &target)
                 SetBold(param, true);
                 ++filled;
             } else {
-                const int value = StrToInt(param->text());
-                if (value < -kPhaseLimit || value > kPhaseLimit) {
+                if (!PhaseInRange(StrToInt(param->text()))) {
                     // The phase file stops before this cell; the gates still go out.
-                    ShowInformation(boxParent(target),
-                                    QStringLiteral("Must Be Number Between -360 and 360!"));
+                    ShowInformation(boxParent(target), QString::fromLatin1(kPhaseRangeMessage));
                     SetFuchsia(param, true);
                     file.close();
                     return;
@@ -113,12 +129,7 @@ void ExportGates(const ExportTarget &target)
     for (int r = d.qubits - 1; r >= 0; --r) {
         for (int c = 0; c < d.steps; ++c) {
             Selector *gate = target.sheet.cell(r, c).gate;
-            const QString text = gate->currentText();
-            int chosen = -1;
-            for (std::size_t i = 0; i < GateTable.size() && chosen < 0; ++i) {
-                if (text == GateTable[i].name) // whole text, same case
-                    chosen = int(i);
-            }
+            int chosen = ExportedGateIndex(gate->currentText());
             if (chosen < 0) {
                 chosen = 0;
                 SetBold(gate, true);

@@ -29,10 +29,12 @@ require_packages() {
     fi
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-liberation)
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation)
 # The test suite also checks the installed desktop entry, circuit-file type,
-# manual page and metainfo.
-TEST_PACKAGES=(desktop-file-utils libxml2-utils shared-mime-info groff-base appstream)
+# manual page and metainfo, and compiles the pictures' TeX with quantikz
+# (which needs latex-extra's packages).
+TEST_PACKAGES=(desktop-file-utils libxml2-utils shared-mime-info groff-base appstream
+    texlive-latex-extra)
 # The Debian package: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) on
 # the files that `file` calls ELF; then lintian and the validators check it.
 PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
