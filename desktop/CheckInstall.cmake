@@ -21,7 +21,7 @@ set(typeIcon application-x-calvex-circuit)
 set(expected
     bin/calvex
     share/man/man1/calvex.1.gz
-    share/applications/calvex.desktop
+    share/applications/org.example.calvex.desktop
     share/mime/packages/calvex.xml
     share/metainfo/org.example.calvex.metainfo.xml
     share/doc/calvex/copyright
@@ -68,7 +68,7 @@ if(at EQUAL -1)
     message(FATAL_ERROR "the manual page does not state version ${CMAKE_MATCH_1}")
 endif()
 
-file(READ "${PREFIX}/share/applications/calvex.desktop" entry)
+file(READ "${PREFIX}/share/applications/org.example.calvex.desktop" entry)
 # %f: a file opened from a file manager reaches the program.
 foreach(line "Exec=calvex %f" "Icon=calvex" "Categories=Education;Science;" "MimeType=${type};")
     string(FIND "${entry}" "\n${line}\n" at)
@@ -87,7 +87,7 @@ endforeach()
 # The software centres find the program's entry, type and binary through it.
 file(READ "${PREFIX}/share/metainfo/org.example.calvex.metainfo.xml" metainfo)
 foreach(text "<id>org.example.calvex</id>"
-             "<launchable type=\"desktop-id\">calvex.desktop</launchable>"
+             "<launchable type=\"desktop-id\">org.example.calvex.desktop</launchable>"
              "<mediatype>${type}</mediatype>" "<binary>calvex</binary>")
     string(FIND "${metainfo}" "${text}" at)
     if(at EQUAL -1)
@@ -108,7 +108,7 @@ function(validate program what file)
         message(FATAL_ERROR "${program} refuses ${what}")
     endif()
 endfunction()
-validate(desktop-file-validate "the desktop entry" "${PREFIX}/share/applications/calvex.desktop")
+validate(desktop-file-validate "the desktop entry" "${PREFIX}/share/applications/org.example.calvex.desktop")
 validate(appstreamcli "the metainfo" "${PREFIX}/share/metainfo/org.example.calvex.metainfo.xml"
          validate --no-net)
 validate(xmllint "the MIME type" "${PREFIX}/share/mime/packages/calvex.xml" --noout)

@@ -156,7 +156,8 @@ void SetUpApplication(const QString &requestedStyle)
     // display name, which Qt would append to every window's caption.
     QApplication::setApplicationName(QStringLiteral("Calvex"));
     QApplication::setApplicationVersion(QStringLiteral(CALVEX_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("calvex"));
+    // Desktops find the program's entry and icon by it.
+    QApplication::setDesktopFileName(QStringLiteral(CALVEX_APP_ID));
     ApplyStyle(requestedStyle);
     QApplication::setWindowIcon(ProgramIcon());
 }
