@@ -8,6 +8,7 @@
 #include "text/TextFile.h"
 
 #include <QLineEdit>
+#include <QStringList>
 
 namespace {
 
@@ -63,17 +64,37 @@ QByteArray CircuitFileBytes(const CircuitSheet &sheet)
     return bytes;
 }
 
-QList<QByteArray> ReadCircuitFileLines(const QString &path)
+QList<QByteArray> ReadCircuitFileLines(const QString &path, QList<int> *cutLines)
 {
     QList<QByteArray> lines;
     lines.reserve(kCircuitFileLines);
     TextFileReader file(path);
     QByteArray line;
-    while (lines.size() < kCircuitFileLines && file.readLine(line))
+    bool cut = false;
+    while (lines.size() < kCircuitFileLines && file.readLine(line, kMaxTextLength, cut)) {
         lines.append(line);
+        if (cut && cutLines)
+            cutLines->append(int(lines.size()));
+    }
     file.close();
     lines.resize(kCircuitFileLines); // a short file: the rest reads as empty
     return lines;
+}
+
+QString CutLinesText(const QList<int> &cutLines)
+{
+    QStringList named;
+    for (qsizetype i = 0; i < cutLines.size() && i < kCutLinesNamed; ++i)
+        named << IntToStr(cutLines[i]);
+    QString list = named.join(QStringLiteral(", "));
+    if (cutLines.size() > kCutLinesNamed) {
+        list += QStringLiteral(" and ") + IntToStr(int(cutLines.size() - kCutLinesNamed))
+            + QStringLiteral(" more");
+    } else if (named.size() > 1) {
+        const qsizetype last = list.lastIndexOf(QStringLiteral(", "));
+        list.replace(last, 2, QStringLiteral(" and "));
+    }
+    return QString::fromLatin1(kCutLinesText).arg(IntToStr(kMaxTextLength), list);
 }
 
 void SetCircuitFileTexts(CircuitSheet &sheet, const QList<QByteArray> &lines)
@@ -87,12 +108,7 @@ void SetCircuitFileTexts(CircuitSheet &sheet, const QList<QByteArray> &lines)
 
 void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *boxParent)
 {
-    const QByteArray bytes = CircuitFileBytes(sheet);
-    {
-        SafeFileWriter file(path);
-        file.writeBytes(bytes);
-        file.commit();
-    }
+    WriteWholeFile(path, CircuitFileBytes(sheet));
     ShowInformation(boxParent, QStringLiteral("File ") + path + QStringLiteral(" created"));
 }
 
@@ -100,9 +116,22 @@ void LoadCircuitFile(CircuitSheet &sheet, const QString &path, QWidget *boxParen
 {
     // The whole file is read, and closed, before the sheet changes: a read
     // that fails part-way leaves the grid as the Open command cleared it.
-    const QList<QByteArray> lines = ReadCircuitFileLines(path);
+    QList<int> cutLines;
+    const QList<QByteArray> lines = ReadCircuitFileLines(path, &cutLines);
     SetCircuitFileTexts(sheet, lines);
     ApplyDimensions(sheet);
     ShowInformation(boxParent, QString::fromLatin1(kLoadDoneText));
+
+    // Only cuts the sheet still holds count: the dimensions reset the cells
+    // outside them.
+    QList<int> kept;
+    int lineNumber = 2;
+    forEachTextLine(sheet, [&](const auto *control) {
+        ++lineNumber;
+        if (cutLines.contains(lineNumber) && textOf(control).size() == kMaxTextLength)
+            kept.append(lineNumber);
+    });
+    if (!kept.isEmpty())
+        ShowInformation(boxParent, CutLinesText(kept));
     SetAllCellsEnabled(sheet, true);
 }

@@ -290,42 +290,60 @@ void TestCircuitFile::readerRules_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QList<int>>("cut");
 
     QByteArrayList many;
     for (int i = 1; i <= 300; ++i)
         many << "L" + QByteArray::number(i);
     const QByteArray longLine(5 * 1024 * 1024, 'x');
-    const QByteArray pastReadSize(64 * 1024 - 1, 'y');
+    const QByteArray full(kMaxTextLength, 'f');
+    // A line whose CR ends one read of the file and whose LF begins the next.
+    const QByteArray crsToReadSize = QByteArray(100, 'y') + QByteArray(128 * 1024 - 101, '\r');
 
-    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArrayList {"a", "b"};
-    QTest::newRow("bare LF") << QByteArray("a\nb\n") << QByteArrayList {"a", "b"};
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArrayList {"a", "b"}
+                           << QList<int> {};
+    QTest::newRow("bare LF") << QByteArray("a\nb\n") << QByteArrayList {"a", "b"} << QList<int> {};
     QTest::newRow("lone CR inside a line")
-        << QByteArray("a\rb\r\n\rc\r") << QByteArrayList {"ab", "c"};
-    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QByteArrayList {"a", "b"};
+        << QByteArray("a\rb\r\n\rc\r") << QByteArrayList {"ab", "c"} << QList<int> {};
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QByteArrayList {"a", "b"}
+                              << QList<int> {};
     QTest::newRow("no line end on the last line")
-        << QByteArray("a\r\nlast") << QByteArrayList {"a", "last"};
-    QTest::newRow("empty file") << QByteArray() << QByteArrayList {};
-    QTest::newRow("empty lines") << QByteArray("\r\n\n\r\nd") << QByteArrayList {"", "", "", "d"};
+        << QByteArray("a\r\nlast") << QByteArrayList {"a", "last"} << QList<int> {};
+    QTest::newRow("empty file") << QByteArray() << QByteArrayList {} << QList<int> {};
+    QTest::newRow("empty lines") << QByteArray("\r\n\n\r\nd") << QByteArrayList {"", "", "", "d"}
+                                 << QList<int> {};
     QTest::newRow("short file") << QByteArray("5\r\n6\r\nNoP\r\n")
-                                << QByteArrayList {"5", "6", "NoP"};
-    QTest::newRow("extra lines") << fileOf(many) << many.mid(0, kCircuitFileLines);
+                                << QByteArrayList {"5", "6", "NoP"} << QList<int> {};
+    QTest::newRow("extra lines") << fileOf(many) << many.mid(0, kCircuitFileLines) << QList<int> {};
     QTest::newRow("NUL and high bytes kept")
-        << QByteArray("\0\xE9\x80\xFF\r\n", 6) << QByteArrayList {QByteArray("\0\xE9\x80\xFF", 4)};
-    QTest::newRow("several-MB line") << longLine + "\r\nnext" << QByteArrayList {longLine, "next"};
-    QTest::newRow("CR LF split between reads") << pastReadSize + "\r\nz\r\n"
-                                               << QByteArrayList {pastReadSize, "z"};
+        << QByteArray("\0\xE9\x80\xFF\r\n", 6) << QByteArrayList {QByteArray("\0\xE9\x80\xFF", 4)}
+        << QList<int> {};
+    QTest::newRow("several-MB line kept to what a control holds")
+        << longLine + "\r\nnext" << QByteArrayList {longLine.left(kMaxTextLength), "next"}
+        << QList<int> {1};
+    QTest::newRow("a control's fill, CRs not counted")
+        << "a\r\n" + full + "\r\r\n" + full.left(10) + "\r" + full.mid(10) + "\n" + full + "g"
+        << QByteArrayList {"a", full, full, full} << QList<int> {4};
+    QTest::newRow("cut lines past the last one read are not named")
+        << fileOf(many.mid(0, kCircuitFileLines)) + longLine << many.mid(0, kCircuitFileLines)
+        << QList<int> {};
+    QTest::newRow("CR LF split between reads")
+        << crsToReadSize + "\r\nz\r\n"
+        << QByteArrayList {QByteArray(100, 'y'), "z"} << QList<int> {};
 }
 
 void TestCircuitFile::readerRules()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArrayList, lines);
+    QFETCH(QList<int>, cut);
 
     ScopedWorkingDirectory dir;
     const QString path = dir.filePath(QStringLiteral("c.orv"));
     WriteFileBytes(path, bytes);
     const int descriptors = OpenDescriptorCount();
-    const QByteArrayList read = ReadCircuitFileLines(path);
+    QList<int> cutLines;
+    const QByteArrayList read = ReadCircuitFileLines(path, &cutLines);
     QCOMPARE(OpenDescriptorCount(), descriptors);
     QCOMPARE(read.size(), kCircuitFileLines);
     // Compared line by line, so a failure names the line and not 5 MB.
@@ -333,6 +351,7 @@ void TestCircuitFile::readerRules()
     for (int i = 0; i < kCircuitFileLines; ++i) {
         QVERIFY2(read[i] == expected[i], qPrintable(QStringLiteral("line %1").arg(i + 1)));
     }
+    QCOMPARE(cutLines, cut);
 }
 
 void TestCircuitFile::loadCutsToStatedDimensions()
@@ -447,10 +466,11 @@ void TestCircuitFile::failedSaveKeepsEarlierFile_data()
                                       << "File access denied";
     QTest::newRow("write fails half-way") << "size limit"
                                           << "I/O error 27";
-    QTest::newRow("device full") << "/dev/full"
-                                 << "I/O error 28";
-    QTest::newRow("link to a full device") << "link"
-                                           << "I/O error 28";
+    // Only regular files are written: a device is refused before it is opened.
+    QTest::newRow("device") << "/dev/full"
+                            << "File access denied";
+    QTest::newRow("link to a device") << "link"
+                                      << "File access denied";
 }
 
 void TestCircuitFile::failedSaveKeepsEarlierFile()

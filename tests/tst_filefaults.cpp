@@ -302,7 +302,7 @@ void TestFileFaults::saveFaults_data()
     const auto here = TestIsolation::InThisProcess;
     QTest::newRow("folder does not exist") << Fault::MissingFolder << here << "Invalid filename";
     QTest::newRow("a folder has the name") << Fault::FolderInTheWay << here << "File access denied";
-    QTest::newRow("device full") << Fault::DeviceFull << here << "I/O error 28";
+    QTest::newRow("a device") << Fault::DeviceFull << here << "File access denied";
     QTest::newRow("filesystem full")
         << Fault::FullFilesystem << TestIsolation::OwnMountNamespace << "I/O error 28";
     QTest::newRow("read-only folder")
@@ -354,6 +354,8 @@ void TestFileFaults::saveFaults()
         QVERIFY(disk->fill());
         break;
     case Fault::ReadOnlyFolder:
+        // A file that is there would be written in place; a new one cannot be made.
+        target = folder + QStringLiteral("/new.orv");
         QVERIFY(setMode(folder, 0555));
         break;
     case Fault::ReadOnlyFile:

@@ -1,9 +1,9 @@
 #include "text/Errors.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 CalvexError::CalvexError(QString message)
     : m_message(std::move(message))
@@ -20,10 +20,18 @@ QString InOutError::messageFor(int errorNumber, const QString &path)
     switch (errorNumber) {
     case ENOENT: {
         // Linux says ENOENT both for a missing file and for a missing folder on
-        // the way to it; the user is told which of the two it was.
-        const QString folder = QFileInfo(path).absolutePath();
-        return QFileInfo(folder).isDir() ? QStringLiteral("File not found")
-                                         : QStringLiteral("Invalid filename");
+        // the way to it; the user is told which of the two it was. A folder
+        // removed while it was the working directory still answers, but has
+        // no links left.
+        const QByteArray name = QFile::encodeName(path);
+        const qsizetype slash = name.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".")
+            : slash == 0                    ? QByteArray("/")
+                                            : name.left(slash);
+        struct stat info;
+        const bool there
+            = ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_nlink > 0;
+        return there ? QStringLiteral("File not found") : QStringLiteral("Invalid filename");
     }
     case ENOTDIR:
     case ENAMETOOLONG:

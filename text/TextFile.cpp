@@ -4,19 +4,23 @@
 #include "text/TextCodec.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
-constexpr qsizetype kChunkSize = 64 * 1024;
+constexpr qsizetype kChunkSize = 128 * 1024;
 
 [[noreturn]] void raise(const QString &path)
 {
@@ -31,6 +35,287 @@ int closeDescriptor(int &fd)
     fd = -1;
     return result;
 }
+
+// The error for a path that is there but no regular file.
+int notRegularError(mode_t mode)
+{
+    return S_ISDIR(mode) ? EISDIR : EACCES;
+}
+
+// Opens path with flags once it is known to be a regular file, and checks
+// again on the descriptor, so a pipe swapped in meanwhile cannot make the
+// open wait (O_NONBLOCK) or be used.
+int openRegular(const QByteArray &path, int flags, const QString &shown)
+{
+    const int fd = ::open(path.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A socket, or a pipe with no reader, that took the place of a file;
+        // O_NOFOLLOW's refusal of a link planted meanwhile.
+        throw InOutError(errno == ENXIO || errno == ELOOP ? EACCES : errno, shown);
+    }
+    struct stat info;
+    const int error = ::fstat(fd, &info) != 0 ? errno
+        : S_ISREG(info.st_mode)               ? 0
+                                              : notRegularError(info.st_mode);
+    if (error != 0) {
+        ::close(fd);
+        throw InOutError(error, shown);
+    }
+    return fd;
+}
+
+// SIGTERM, SIGHUP and SIGINT wait while a temporary name exists, so that
+// those kills, at least, never leave it behind: their default actions are
+// put off until the name is gone, then taken. A handler the process set
+// itself is left alone.
+volatile std::sig_atomic_t g_heldSignal = 0;
+
+extern "C" void holdSignal(int signal)
+{
+    g_heldSignal = signal;
+}
+
+class TerminationHeld
+{
+public:
+    TerminationHeld()
+    {
+        struct sigaction hold
+        { };
+        hold.sa_handler = holdSignal;
+        sigfillset(&hold.sa_mask);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            struct sigaction previous
+            { };
+            ::sigaction(kSignals[i], nullptr, &previous);
+            m_held[i]
+                = previous.sa_handler == SIG_DFL && ::sigaction(kSignals[i], &hold, nullptr) == 0;
+        }
+    }
+    ~TerminationHeld()
+    {
+        struct sigaction standard
+        { };
+        standard.sa_handler = SIG_DFL;
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            if (m_held[i])
+                ::sigaction(kSignals[i], &standard, nullptr);
+        }
+        if (const int signal = std::exchange(g_heldSignal, 0))
+            ::raise(signal);
+    }
+    TerminationHeld(const TerminationHeld &) = delete;
+    TerminationHeld &operator=(const TerminationHeld &) = delete;
+
+private:
+    static constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGINT};
+    std::array<bool, 3> m_held {};
+};
+
+// A name of fixed length, whatever the target's, so every name and path the
+// system accepts can be saved.
+QByteArray temporaryName()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name(".cvx------");
+    for (qsizetype i = 4; i < name.size(); ++i)
+        name[i] = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
+}
+
+// Follows symbolic links from path to the name they end at, which need not
+// exist yet.
+QByteArray finalTarget(QByteArray path, const QString &shown)
+{
+    for (int links = 0; links < 40; ++links) {
+        struct stat info;
+        if (::lstat(path.constData(), &info) != 0) {
+            if (errno == ENOENT)
+                return path;
+            raise(shown);
+        }
+        if (!S_ISLNK(info.st_mode))
+            return path;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size
+            = ::readlink(path.constData(), target.data(), std::size_t(target.size()));
+        if (size < 0)
+            raise(shown);
+        target.resize(size);
+        if (!target.startsWith('/')) {
+            const qsizetype slash = path.lastIndexOf('/');
+            target.prepend(slash < 0 ? QByteArray() : path.left(slash + 1));
+        }
+        path = target;
+    }
+    throw InOutError(ELOOP, shown);
+}
+
+// One save: the folder held open, so the temporary name and the target are
+// reached from it and no path grows past what the system accepts.
+class Save
+{
+public:
+    Save(const QString &path, const QByteArray &bytes)
+        : m_shown(path)
+        , m_bytes(bytes)
+    {
+        const QByteArray target = finalTarget(QFile::encodeName(path), path);
+        const qsizetype slash = target.lastIndexOf('/');
+        m_folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+        m_name = target.mid(slash + 1);
+        m_dir = ::open(m_folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (m_dir < 0)
+            raise(path);
+    }
+    ~Save()
+    {
+        closeDescriptor(m_fd);
+        if (!m_temporary.isEmpty())
+            ::unlinkat(m_dir, m_temporary.constData(), 0);
+        closeDescriptor(m_dir);
+    }
+    Save(const Save &) = delete;
+    Save &operator=(const Save &) = delete;
+
+    void run()
+    {
+        struct stat existing;
+        m_exists = ::fstatat(m_dir, m_name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!m_exists && errno != ENOENT)
+            raise(m_shown);
+        if (m_exists) {
+            if (!S_ISREG(existing.st_mode))
+                throw InOutError(notRegularError(existing.st_mode), m_shown);
+            // A file the user may not write stays untouched, although its
+            // folder would let us replace it.
+            if (::faccessat(m_dir, m_name.constData(), W_OK, AT_EACCESS) != 0)
+                raise(m_shown);
+            const bool folderWritable
+                = ::faccessat(AT_FDCWD, m_folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+            if (existing.st_nlink > 1 || existing.st_uid != ::geteuid() || !folderWritable) {
+                writeInPlace(existing);
+                return;
+            }
+        }
+        replace(existing);
+    }
+
+private:
+    void writeInPlace(const struct stat &existing)
+    {
+        m_fd = ::openat(m_dir, m_name.constData(),
+                        O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (m_fd < 0)
+            throw InOutError(errno == ENXIO || errno == ELOOP ? EACCES : errno, m_shown);
+        struct stat opened;
+        if (::fstat(m_fd, &opened) != 0)
+            raise(m_shown);
+        if (opened.st_dev != existing.st_dev || opened.st_ino != existing.st_ino)
+            throw InOutError(EACCES, m_shown); // swapped since it was looked at
+        // A full disk is found before the first byte changes.
+        if (!m_bytes.isEmpty() && ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, m_bytes.size()) != 0
+            && errno != EOPNOTSUPP && errno != ENOSYS)
+            raise(m_shown);
+        WriteAll(m_fd, m_bytes.constData(), m_bytes.size(), m_shown);
+        if (::ftruncate(m_fd, m_bytes.size()) != 0 || ::fsync(m_fd) != 0)
+            raise(m_shown);
+        if (closeDescriptor(m_fd) != 0)
+            raise(m_shown);
+    }
+
+    void replace(const struct stat &existing)
+    {
+        mode_t mode;
+        if (m_exists) {
+            mode = existing.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+        if (linkable)
+            m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        std::optional<TerminationHeld> held;
+        if (m_fd < 0) {
+            if (linkable && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                raise(m_shown);
+            // No unnamed files here: a named one, which only the kills that
+            // cannot be caught may leave.
+            held.emplace();
+            createTemporary();
+        }
+        if (::fchmod(m_fd, mode) != 0)
+            raise(m_shown);
+        if (m_exists && existing.st_gid != ::getegid())
+            (void)!::fchown(m_fd, uid_t(-1), existing.st_gid); // best effort: keep the group
+        WriteAll(m_fd, m_bytes.constData(), m_bytes.size(), m_shown);
+        if (::fsync(m_fd) != 0)
+            raise(m_shown);
+
+        if (m_temporary.isEmpty()) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+            // A new name takes the complete file at once, no temporary name
+            // ever showing.
+            if (!m_exists
+                && ::linkat(AT_FDCWD, self.constData(), m_dir, m_name.constData(),
+                            AT_SYMLINK_FOLLOW)
+                    == 0) {
+                finish();
+                return;
+            }
+            if (!m_exists && errno != EEXIST)
+                raise(m_shown);
+            held.emplace();
+            for (int attempt = 0;; ++attempt) {
+                m_temporary = temporaryName();
+                if (::linkat(AT_FDCWD, self.constData(), m_dir, m_temporary.constData(),
+                             AT_SYMLINK_FOLLOW)
+                    == 0)
+                    break;
+                const int error = errno;
+                m_temporary.clear();
+                if (error != EEXIST || attempt == 100)
+                    throw InOutError(error, m_shown);
+            }
+        }
+        if (::renameat(m_dir, m_temporary.constData(), m_dir, m_name.constData()) != 0)
+            raise(m_shown);
+        m_temporary.clear();
+        finish();
+    }
+
+    void createTemporary()
+    {
+        for (int attempt = 0;; ++attempt) {
+            m_temporary = temporaryName();
+            m_fd = ::openat(m_dir, m_temporary.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_fd >= 0)
+                return;
+            const int error = errno;
+            m_temporary.clear();
+            if (error != EEXIST || attempt == 100)
+                throw InOutError(error, m_shown);
+        }
+    }
+
+    void finish()
+    {
+        if (closeDescriptor(m_fd) != 0)
+            raise(m_shown);
+    }
+
+    QString m_shown;
+    const QByteArray &m_bytes;
+    QByteArray m_folder;
+    QByteArray m_name;
+    QByteArray m_temporary;
+    int m_dir = -1;
+    int m_fd = -1;
+    bool m_exists = false;
+};
 
 } // namespace
 
@@ -48,15 +333,35 @@ void WriteAll(int fd, const char *data, qsizetype size, const QString &path)
     }
 }
 
+void WriteWholeFile(const QString &path, const QByteArray &bytes)
+{
+    Save save(path, bytes);
+    save.run();
+}
+
+void IgnoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 TextFileWriter::TextFileWriter(const QString &path)
     : m_path(path)
 {
-    m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                  0666);
-    if (m_fd < 0)
-        raise(path);
+    const QByteArray name = QFile::encodeName(path);
+    int flags = O_WRONLY | O_CREAT | O_TRUNC;
+    struct stat info;
+    if (::lstat(name.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        // Linux's protected_symlinks rule, whatever it is set to: a link
+        // someone else planted here is not followed.
+        if (info.st_uid != ::geteuid())
+            throw InOutError(EACCES, path);
+    } else {
+        flags |= O_NOFOLLOW;
+    }
+    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw InOutError(notRegularError(info.st_mode), path);
+    m_fd = openRegular(name, flags, path);
 }
-
 TextFileWriter::~TextFileWriter()
 {
     if (m_fd < 0)
@@ -104,15 +409,12 @@ void TextFileWriter::close()
 TextFileReader::TextFileReader(const QString &path)
     : m_path(path)
 {
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0)
-        raise(path);
+    const QByteArray name = QFile::encodeName(path);
     struct stat info;
-    const int error = ::fstat(m_fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-    if (error != 0) {
-        closeDescriptor(m_fd);
-        throw InOutError(error, path);
-    }
+    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw InOutError(notRegularError(info.st_mode), path);
+    m_fd = openRegular(name, O_RDONLY, path);
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 TextFileReader::~TextFileReader()
@@ -139,9 +441,10 @@ bool TextFileReader::fill()
     }
 }
 
-bool TextFileReader::readLine(QByteArray &line)
+bool TextFileReader::readLine(QByteArray &line, qsizetype keep, bool &cut)
 {
     line.clear();
+    cut = false;
     bool any = false;
     for (;;) {
         if (m_pos >= m_chunk.size()) {
@@ -154,10 +457,17 @@ bool TextFileReader::readLine(QByteArray &line)
         const char *lf
             = static_cast<const char *>(std::memchr(begin, '\n', std::size_t(end - begin)));
         const char *stop = lf ? lf : end;
-        // Whole runs between CRs at a time: a line may be hundreds of MB.
-        for (const char *p = begin; p < stop;) {
+        // Whole runs between CRs at a time; once the line is full, the rest
+        // is only looked through for its end.
+        for (const char *p = begin; p < stop && !cut;) {
             const auto *cr = static_cast<const char *>(std::memchr(p, '\r', std::size_t(stop - p)));
             const char *runEnd = cr ? cr : stop;
+            const qsizetype room = keep - line.size();
+            if (runEnd - p > room) {
+                line.append(p, room);
+                cut = true;
+                break;
+            }
             line.append(p, runEnd - p);
             p = cr ? cr + 1 : stop;
         }
@@ -171,86 +481,4 @@ void TextFileReader::close()
 {
     if (closeDescriptor(m_fd) != 0)
         raise(m_path);
-}
-
-SafeFileWriter::SafeFileWriter(const QString &path)
-    : m_path(path)
-{
-    // Write through a link to the file it points at, as an in-place save would.
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
-    m_target = QFile::encodeName(target);
-
-    // A file the user may not write stays untouched, although its folder
-    // would let us replace it.
-    if (::access(m_target.constData(), F_OK) == 0 && ::access(m_target.constData(), W_OK) != 0)
-        raise(path);
-
-    // Devices, pipes and folders cannot be replaced by renaming; they are
-    // written in place, as before, and report their own failures.
-    struct stat existing;
-    const bool exists = ::stat(m_target.constData(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        m_fd = ::open(m_target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (m_fd < 0)
-            raise(path);
-        return;
-    }
-
-    const QFileInfo targetInfo(target);
-    m_temporary = QFile::encodeName(targetInfo.absolutePath() + QLatin1Char('/') + QLatin1Char('.')
-                                    + targetInfo.fileName())
-        + ".XXXXXX";
-    m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
-    if (m_fd < 0) {
-        const int error = errno;
-        m_temporary.clear();
-        throw InOutError(error, path);
-    }
-
-    // mkostemp creates the file for its owner only; give it the mode the
-    // replaced file had, or what a newly created file would get.
-    mode_t mode;
-    if (exists) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(m_fd, mode) != 0) {
-        const int error = errno;
-        closeDescriptor(m_fd);
-        ::unlink(m_temporary.constData());
-        m_temporary.clear();
-        throw InOutError(error, path);
-    }
-}
-
-SafeFileWriter::~SafeFileWriter()
-{
-    closeDescriptor(m_fd);
-    if (!m_temporary.isEmpty())
-        ::unlink(m_temporary.constData());
-}
-
-void SafeFileWriter::writeBytes(const QByteArray &bytes)
-{
-    WriteAll(m_fd, bytes.constData(), bytes.size(), m_path);
-}
-
-void SafeFileWriter::commit()
-{
-    if (m_temporary.isEmpty()) {
-        if (closeDescriptor(m_fd) != 0)
-            raise(m_path);
-        return;
-    }
-    if (::fsync(m_fd) != 0)
-        raise(m_path);
-    if (closeDescriptor(m_fd) != 0)
-        raise(m_path);
-    if (::rename(m_temporary.constData(), m_target.constData()) != 0)
-        raise(m_path);
-    m_temporary.clear();
 }

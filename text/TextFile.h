@@ -7,7 +7,13 @@
 // translation, and errno kept for the I/O error's message. Every failure
 // raises InOutError; a descriptor never outlives its object.
 
-// Creates or truncates a file and writes it as the texts stand.
+// Only regular files, or links to them, are read or written: a pipe, socket
+// or device at the path is refused at once with "File access denied", before
+// anything could wait on it.
+
+// Creates or truncates a file and writes it as the texts stand. Meant for the
+// export's fixed names in a folder others may share: a symbolic link there is
+// followed only when it belongs to the user running the program.
 class TextFileWriter
 {
 public:
@@ -28,8 +34,9 @@ private:
     QByteArray m_buffer;
 };
 
-// Reads lines: LF ends a line, every CR is dropped, lines of any length are
-// read whole.
+// Reads lines: LF ends a line and every CR is dropped. A line keeps at most
+// what its caller can hold; the rest is skipped without being held, so a
+// file of any size reads in little memory.
 class TextFileReader
 {
 public:
@@ -39,7 +46,8 @@ public:
     TextFileReader &operator=(const TextFileReader &) = delete;
 
     // False once the file is exhausted; a last line without LF still counts.
-    bool readLine(QByteArray &line);
+    // Keeps the first keep bytes of the line; cut tells whether it had more.
+    bool readLine(QByteArray &line, qsizetype keep, bool &cut);
     void close();
 
 private:
@@ -52,26 +60,21 @@ private:
     bool m_eof = false;
 };
 
-// Replaces a file only once its new contents are completely on disk: the
-// bytes go to a temporary file in the same folder, which is renamed over the
-// target on commit. Without commit the target is left as it was.
-class SafeFileWriter
-{
-public:
-    explicit SafeFileWriter(const QString &path);
-    ~SafeFileWriter(); // removes the temporary file unless committed
-    SafeFileWriter(const SafeFileWriter &) = delete;
-    SafeFileWriter &operator=(const SafeFileWriter &) = delete;
+// Gives path the bytes as its whole contents, so that a failure (InOutError)
+// or the program being killed leaves the earlier file whole and no temporary
+// file behind. The bytes go to an unnamed file in the same folder that is
+// named only once complete, or, where the filesystem has no unnamed files, to
+// a temporary name of fixed length beside the target. Where renaming a new
+// file over the target would change what it is (more hard links, another
+// owner, a folder the user may not write), the file is rewritten in place
+// once its new size is reserved. A symbolic link is written through to its
+// target, dangling or not.
+void WriteWholeFile(const QString &path, const QByteArray &bytes);
 
-    void writeBytes(const QByteArray &bytes);
-    void commit();
-
-private:
-    QString m_path;
-    QByteArray m_target;
-    QByteArray m_temporary;
-    int m_fd = -1;
-};
+// A process limit on file sizes (ulimit -f) kills a process that writes past
+// it unless the signal is ignored; ignored, the write fails like a full disk.
+// Called at start-up.
+void IgnoreFileSizeSignal();
 
 // Writes bytes to a descriptor, riding out short writes and EINTR; raises
 // InOutError naming path.

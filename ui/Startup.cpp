@@ -1,5 +1,6 @@
 #include "ui/Startup.h"
 
+#include "text/TextFile.h"
 #include "text/Version.h"
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
@@ -160,6 +161,8 @@ void SetUpApplication(const QString &requestedStyle)
     QApplication::setDesktopFileName(QStringLiteral(CALVEX_APP_ID));
     ApplyStyle(requestedStyle);
     QApplication::setWindowIcon(ProgramIcon());
+    // A file-size limit then fails a save like a full disk.
+    IgnoreFileSizeSignal();
 }
 
 void StartEditor(MainWindow &window, const CommandLine &line)

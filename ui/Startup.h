@@ -6,8 +6,8 @@ class MainWindow;
 struct CommandLine;
 
 // Names the application and gives it its style (Fusion unless the user named
-// one, see RequestedStyle) and icon. The benchmarks start their windows the
-// same way.
+// one, see RequestedStyle) and icon; a file-size limit no longer kills it.
+// The benchmarks start their windows the same way.
 void SetUpApplication(const QString &requestedStyle = QString());
 
 // Shows the window and opens the FILE the command line names, if any, as
