@@ -13,7 +13,9 @@
 #include "support/TestChild.h"
 #include "text/Errors.h"
 #include "text/TextCodec.h"
+#include "text/TextFile.h"
 #include "ui/MainWindow.h"
+#include "ui/Startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,9 +23,18 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <thread>
 
 #include <algorithm>
 #include <array>
@@ -34,7 +45,9 @@
 #include <optional>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -169,6 +182,195 @@ private:
     bool m_mounted = false;
 };
 
+// A hang guard, not a timing check. Were a command to wait on a pipe, the
+// guard opens the pipe's other end after a while, so the command goes on and
+// the test fails instead of hanging; anything else that stalls ends the test
+// program with a message.
+class HangGuard
+{
+public:
+    explicit HangGuard(QStringList pipes = {})
+        : m_pipes(std::move(pipes))
+        , m_thread([this] { watch(); })
+    { }
+    ~HangGuard()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        for (const int fd : m_opened)
+            ::close(fd);
+    }
+    HangGuard(const HangGuard &) = delete;
+    HangGuard &operator=(const HangGuard &) = delete;
+
+    bool released() const { return m_released; }
+
+private:
+    void watch()
+    {
+        using namespace std::chrono_literals;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_for(lock, 10s, [this] { return m_done; }))
+            return;
+        for (const QString &pipe : m_pipes) {
+            const int fd
+                = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                m_opened.push_back(fd);
+        }
+        m_released = true;
+        if (!m_wake.wait_for(lock, 30s, [this] { return m_done; }))
+            qFatal("a command still runs after 40 s: it waits on a file or reads without end");
+    }
+
+    QStringList m_pipes;
+    std::vector<int> m_opened;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    bool m_released = false;
+    std::thread m_thread; // last: it starts once the rest is there
+};
+
+// Every file and device this process holds open, by path, counted from
+// /proc/self/fd; pipes, sockets and the event descriptors that Qt's file
+// dialogs keep are left out.
+QStringList openFiles()
+{
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    QStringList open;
+    for (const QString &fd : descriptors.entryList(QDir::System)) {
+        const QString target = QFileInfo(descriptors.filePath(fd)).symLinkTarget();
+        if (!target.startsWith(descriptors.path() + QLatin1Char('/')))
+            open << target;
+    }
+    open.sort();
+    return open;
+}
+
+enum class Special { Fifo, Socket, ZeroDevice };
+
+// What a save must keep of the file it writes.
+enum class Kept {
+    HardLinks,
+    OtherOwner,
+    ReadOnlyFolder,
+    LinkToFile,
+    DanglingLink,
+    LinkChain,
+    FullDisk,
+};
+
+// Makes a pipe, a socket or a link to /dev/zero at path; true when made.
+bool makeSpecial(const QString &path, Special kind)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (kind) {
+    case Special::Fifo:
+        return ::mkfifo(name.constData(), 0644) == 0;
+    case Special::Socket: {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (std::size_t(name.size()) >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // The socket's name stays once the socket is closed.
+        const bool bound
+            = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return bound;
+    }
+    case Special::ZeroDevice:
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    }
+    return false;
+}
+
+// The largest the process has been since resetPeak(), over its size then.
+class PeakMemory
+{
+public:
+    // False where the kernel cannot reset the peak.
+    bool reset()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            return false;
+        clear.close();
+        m_start = field("VmRSS:");
+        return m_start > 0;
+    }
+    qint64 growthKiB() const { return field("VmHWM:") - m_start; }
+
+private:
+    static qint64 field(const char *name)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith(name))
+                return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toLongLong();
+        }
+        return -1;
+    }
+    qint64 m_start = 0;
+};
+
+// Makes the folders for a path of exactly total bytes under folder, whose
+// last name is lastName bytes long; returns the path.
+QString pathOfLength(const QString &folder, int total, int lastName)
+{
+    QString path = folder;
+    for (;;) {
+        const int left = total - int(QFile::encodeName(path).size()) - 1 - lastName;
+        if (left <= 0)
+            break;
+        // A folder of up to 200 bytes, leaving at least 2 for the next one.
+        const int size = left <= 200 ? left - 1 : std::min(200, left - 3);
+        if (size <= 0)
+            break;
+        path += QLatin1Char('/') + QString(size, QLatin1Char('d'));
+        if (!QDir().mkdir(path))
+            return QString();
+    }
+    const int last = total - int(QFile::encodeName(path).size()) - 1;
+    return path + QLatin1Char('/') + QString(last - 4, QLatin1Char('n')) + QStringLiteral(".orv");
+}
+
+// The contents the save-and-kill helper alternates between: large, so a
+// kill lands inside a save, and unlike from the first byte.
+QByteArray killedSaveContents(bool newer)
+{
+    return (newer ? QByteArray("new\r\n") : QByteArray("old\r\n"))
+        + QByteArray(12 * 1024 * 1024, newer ? 'n' : 'o');
+}
+
+// The test program started again as the helper of killedSave(): it saves
+// the two contents in turn to the named file until it is killed.
+const char kSaveLoopVariable[] = "CALVEX_TEST_SAVE_LOOP";
+[[maybe_unused]] const bool g_saveLoop = [] {
+    const QByteArray target = qgetenv(kSaveLoopVariable);
+    if (target.isEmpty())
+        return false;
+    const QByteArray contents[2] = {killedSaveContents(false), killedSaveContents(true)};
+    std::fputs("saving\n", stdout);
+    std::fflush(stdout);
+    try {
+        for (unsigned i = 1;; ++i)
+            WriteWholeFile(QFile::decodeName(target), contents[i % 2]);
+    } catch (const CalvexError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+    std::_Exit(2);
+}();
+
 enum class Fault {
     MissingFolder,
     FolderInTheWay,
@@ -186,6 +388,8 @@ enum class Fault {
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Special)
+Q_DECLARE_METATYPE(Kept)
 Q_DECLARE_METATYPE(TestIsolation)
 
 class TestFileFaults : public QObject
@@ -202,7 +406,21 @@ private Q_SLOTS:
     void runFaults();
     void openFaults_data();
     void openFaults();
+    void openHugeFile_data();
     void openHugeFile();
+    void notPlainFiles_data();
+    void notPlainFiles();
+    void exportLinks_data();
+    void exportLinks();
+    void cutLinesAreTold_data();
+    void cutLinesAreTold();
+    void killedSave();
+    void saveLongNames_data();
+    void saveLongNames();
+    void saveUnderFileSizeLimit();
+    void saveKeepsWhatTheFileIs_data();
+    void saveKeepsWhatTheFileIs();
+    void runAfterWorkingFolderRemoved();
     void errorReportShortensHugeTexts_data();
     void errorReportShortensHugeTexts();
 
@@ -619,38 +837,66 @@ void TestFileFaults::openFaults()
     QVERIFY(cellsEnabled(true));
 }
 
+void TestFileFaults::openHugeFile_data()
+{
+    QTest::addColumn<bool>("sparse");
+    QTest::newRow("a first line of 320 MB") << false;
+    QTest::newRow("a sparse file of 4 GB") << true;
+}
+
 void TestFileFaults::openHugeFile()
 {
-    // Several hundred MB, nearly all of it the first line, made of real
-    // bytes in large blocks and removed at the end whatever happens.
+    QFETCH(bool, sparse);
+    // Nearly all of the file is its first line: real bytes in large blocks,
+    // or a hole that reads as NULs; removed at the end whatever happens.
     const QString huge = path(QStringLiteral("huge.orv"));
     struct Remove
     {
         QString path;
         ~Remove() { QFile::remove(path); }
     } removeHuge {huge};
-    constexpr qint64 kBlock = 8 * 1024 * 1024;
-    constexpr int kBlocks = 40;
+    const QByteArray rest = QByteArray("\r\n") + circuitFile("2", "3").mid(3);
+    const char fill = sparse ? '\0' : 'A';
     {
         QFile file(huge);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray block(kBlock, 'A');
-        for (int i = 0; i < kBlocks; ++i)
-            QCOMPARE(file.write(block), kBlock);
-        QCOMPARE(file.write(QByteArray("\r\n") + circuitFile("2", "3").mid(3)),
-                 qint64(circuitFile("2", "3").size() - 1));
+        constexpr qint64 kBlock = 8 * 1024 * 1024;
+        if (sparse) {
+            QVERIFY(file.resize(qint64(4) * 1024 * 1024 * 1024));
+            QVERIFY(file.seek(file.size()));
+        } else {
+            const QByteArray block(kBlock, fill);
+            for (int i = 0; i < 40; ++i)
+                QCOMPARE(file.write(block), kBlock);
+        }
+        QCOMPARE(file.write(rest), qint64(rest.size()));
     }
     const qint64 size = QFileInfo(huge).size();
     QVERIFY(size > 300 * 1024 * 1024);
 
+    // The dialog built and a file opened, so the peak below is the huge file's.
+    const QString small = path(QStringLiteral("small.orv"));
+    WriteFileBytes(small, circuitFile("2", "3"));
+    m_dialogs->nextFilePath = small;
+    m_form->OpenClick();
+    QCOMPARE(m_dialogs->errors(), QStringList());
+    m_dialogs->shown.clear();
+
+    PeakMemory peak;
+    const bool measured = peak.reset();
     m_dialogs->nextFilePath = huge;
     m_form->OpenClick();
+    // Each line keeps only what a control holds: a few MB at most.
+    if (measured)
+        QVERIFY2(peak.growthKiB() < 16 * 1024, qPrintable(QString::number(peak.growthKiB())));
+    else
+        qWarning("The kernel cannot reset the peak memory; it is not checked");
 
     // The qubit count holds what a control can hold of the line, and the
     // conversion error quotes it whole; the box shows its two ends.
     const QString qubits = sheet().qubitCount->currentText();
-    QVERIFY(qubits.size() > 2 * kDisplayedWhole);
-    QCOMPARE(qubits, QString(qubits.size(), QLatin1Char('A')));
+    QCOMPARE(qubits.size(), qsizetype(kMaxTextLength));
+    QCOMPARE(qubits, QString(qubits.size(), QLatin1Char(fill)));
     QCOMPARE(m_dialogs->errors(),
              QStringList {QLatin1Char('\'') + qubits
                           + QStringLiteral("' is not a valid integer value")});
@@ -661,7 +907,7 @@ void TestFileFaults::openHugeFile()
 
     std::unique_ptr<QMessageBox> box(MakeErrorReportBox(m_form.get(), m_dialogs->errors().at(0)));
     const QString shown = box->text();
-    const QString ends(kDisplayedEnds, QLatin1Char('A'));
+    const QString ends(kDisplayedEnds, QLatin1Char(fill));
     QCOMPARE(shown,
              QLatin1Char('\'') + ends
                  + QStringLiteral("\u2026 (%1 characters left out) \u2026")
@@ -673,6 +919,460 @@ void TestFileFaults::openHugeFile()
     m_dialogs->shown.clear();
     m_form->Resetall1Click();
     startEditing();
+    m_form->RunClick();
+    QCOMPARE(m_dialogs->errors(), QStringList());
+    QCOMPARE(m_form->findChild<StatusPanels *>()->panelText(0), kDone);
+}
+
+void TestFileFaults::notPlainFiles_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Special>("kind");
+
+    const QString chosen = QStringLiteral("chosen.orv");
+    QTest::newRow("Open a FIFO with no writer") << "open" << chosen << Special::Fifo;
+    QTest::newRow("Open a socket") << "open" << chosen << Special::Socket;
+    QTest::newRow("Open /dev/zero") << "open" << chosen << Special::ZeroDevice;
+    QTest::newRow("Save onto a FIFO") << "save" << chosen << Special::Fifo;
+    QTest::newRow("Save onto a socket") << "save" << chosen << Special::Socket;
+    QTest::newRow("Save onto /dev/zero") << "save" << chosen << Special::ZeroDevice;
+    QTest::newRow("Run where QuantReg.txt is a FIFO") << "run" << kExportFiles[1] << Special::Fifo;
+    QTest::newRow("Run where QuantLinstp.txt is a socket")
+        << "run" << kExportFiles[0] << Special::Socket;
+    QTest::newRow("Run where QuantGate.txt is /dev/zero")
+        << "run" << kExportFiles[3] << Special::ZeroDevice;
+}
+
+// Only regular files are read or written: anything else is refused at once,
+// before it could make the window wait, and nothing else changes.
+void TestFileFaults::notPlainFiles()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QFETCH(Special, kind);
+
+    startEditing();
+    for (const QString &file : kExportFiles) {
+        if (file != name)
+            WriteFileBytes(path(file), kEarlier);
+    }
+    const QString special = path(name);
+    QVERIFY(makeSpecial(special, kind));
+    const FolderSnapshot before(m_dir->path());
+    const QStringList descriptors = openFiles();
+
+    bool released = false;
+    {
+        const HangGuard guard(kind == Special::Fifo ? QStringList {special} : QStringList());
+        m_dialogs->nextFilePath = special;
+        if (command == QLatin1String("open"))
+            m_form->OpenClick();
+        else if (command == QLatin1String("save"))
+            m_form->Save1Click();
+        else
+            m_form->RunClick();
+        released = guard.released();
+    }
+    QVERIFY2(!released, "the command waited on the pipe");
+
+    QCOMPARE(m_dialogs->errors(), QStringList {QStringLiteral("File access denied")});
+    QCOMPARE(m_dialogs->informations(), QStringList());
+    QCOMPARE(openFiles(), descriptors);
+    QCOMPARE(OpenFilesUnder(m_dir->path()), QStringList());
+    // Run wrote the files before the refused one, and nothing else changed.
+    QStringList written;
+    for (std::size_t k = 0; command == QLatin1String("run") && kExportFiles[k] != name; ++k) {
+        written << kExportFiles[k];
+        QCOMPARE(ReadFileBytes(path(kExportFiles[k])), kExported[k]);
+    }
+    QCOMPARE(FolderSnapshot(m_dir->path()).differencesBesides(before, written), QStringList());
+    QVERIFY(isEditing());
+    if (command == QLatin1String("open"))
+        QVERIFY(cellsEnabled(false));
+    checkSaveWorks(path(QStringLiteral("after.orv")));
+}
+
+void TestFileFaults::exportLinks_data()
+{
+    QTest::addColumn<int>("file");
+    QTest::addColumn<bool>("othersLink");
+    QTest::addColumn<bool>("dangling");
+
+    QTest::newRow("QuantGate.txt a link another user planted") << 3 << true << false;
+    QTest::newRow("QuantLinstp.txt a dangling link another user planted") << 0 << true << true;
+    QTest::newRow("QuantGate.txt the user's own link") << 3 << false << false;
+    QTest::newRow("QuantReg.txt the user's own dangling link") << 1 << false << true;
+}
+
+// An export name that is a symbolic link is followed only when the link is
+// the user's own, whatever the system's protected_symlinks says.
+void TestFileFaults::exportLinks()
+{
+    QFETCH(int, file);
+    QFETCH(bool, othersLink);
+    QFETCH(bool, dangling);
+    // Only root can give a link to another user; as root the program then
+    // meets a link that is not its own, as it would in a shared folder.
+    if (othersLink && ::geteuid() != 0)
+        QSKIP("Only root can plant a link owned by another user");
+
+    startEditing();
+    const QString folder = path(QStringLiteral("shared"));
+    const QString aim = path(QStringLiteral("simulator/input.txt"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(QFileInfo(aim).path()));
+    if (!dangling)
+        WriteFileBytes(aim, kEarlier);
+    const QString link = folder + QLatin1Char('/') + kExportFiles[std::size_t(file)];
+    QVERIFY(QFile::link(aim, link));
+    if (othersLink)
+        QVERIFY(::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0);
+    QVERIFY(QDir::setCurrent(folder));
+    const FolderSnapshot before(m_dir->path());
+    const QStringList descriptors = openFiles();
+
+    m_form->RunClick();
+
+    QCOMPARE(openFiles(), descriptors);
+    QCOMPARE(OpenFilesUnder(m_dir->path()), QStringList());
+    QStringList written;
+    for (int k = 0; k < (othersLink ? file : 4); ++k) {
+        if (k != file)
+            written << QStringLiteral("shared/") + kExportFiles[std::size_t(k)];
+    }
+    if (othersLink) {
+        QCOMPARE(m_dialogs->errors(), QStringList {QStringLiteral("File access denied")});
+        QVERIFY(m_form->findChild<StatusPanels *>()->panelText(0) != kDone);
+    } else {
+        QCOMPARE(m_dialogs->errors(), QStringList());
+        QCOMPARE(m_form->findChild<StatusPanels *>()->panelText(0), kDone);
+        written << QStringLiteral("simulator/input.txt");
+        QCOMPARE(ReadFileBytes(aim), kExported[std::size_t(file)]);
+    }
+    // The link stays a link, and what it points at changes only when followed.
+    QCOMPARE(FolderSnapshot(m_dir->path()).differencesBesides(before, written), QStringList());
+    QVERIFY(QFileInfo(link).isSymLink());
+}
+
+void TestFileFaults::cutLinesAreTold_data()
+{
+    QTest::addColumn<QByteArray>("steps");
+    QTest::addColumn<QList<int>>("longLines");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("told");
+
+    const int longer = kMaxTextLength + 1000;
+    const QString text = QStringLiteral(
+        "Lines of the file cut to the 32767 characters a field holds: %1. Saving writes the cut "
+        "texts.");
+    QTest::newRow("one phase") << QByteArray("16") << QList<int> {11} << longer
+                               << text.arg(QStringLiteral("11"));
+    QTest::newRow("an initial state, a gate and the last line")
+        << QByteArray("16") << QList<int> {3, 12, 266} << longer
+        << text.arg(QStringLiteral("3, 12 and 266"));
+    QTest::newRow("five lines, all named")
+        << QByteArray("16") << QList<int> {11, 12, 13, 14, 15} << longer
+        << text.arg(QStringLiteral("11, 12, 13, 14 and 15"));
+    QTest::newRow("eight lines, five named")
+        << QByteArray("16") << QList<int> {11, 12, 13, 14, 15, 16, 17, 18} << longer
+        << text.arg(QStringLiteral("11, 12, 13, 14, 15 and 3 more"));
+    // Cell (0, 15) lies outside 1 step: its texts are reset, nothing cut is kept.
+    QTest::newRow("only outside the dimensions")
+        << QByteArray("1") << QList<int> {41, 42} << longer << QString();
+    QTest::newRow("as long as a field holds")
+        << QByteArray("16") << QList<int> {11} << int(kMaxTextLength) << QString();
+}
+
+// A line longer than a control holds is cut, and the user is told which,
+// after "Load  done"; a later save writes the texts as cut.
+void TestFileFaults::cutLinesAreTold()
+{
+    QFETCH(QByteArray, steps);
+    QFETCH(QList<int>, longLines);
+    QFETCH(int, length);
+    QFETCH(QString, told);
+
+    startEditing();
+    QByteArrayList lines = circuitFile("8", steps).split('\n');
+    for (const int line : longLines)
+        lines[line - 1] = QByteArray(length, 'c') + '\r';
+    const QString chosen = path(QStringLiteral("long.orv"));
+    WriteFileBytes(chosen, lines.join('\n'));
+
+    m_dialogs->nextFilePath = chosen;
+    m_form->OpenClick();
+
+    QCOMPARE(m_dialogs->errors(), QStringList());
+    QStringList expected {QStringLiteral("Load  done")};
+    if (!told.isEmpty())
+        expected << told;
+    QCOMPARE(m_dialogs->informations(), expected);
+    QVERIFY(cellsEnabled(true));
+
+    const QString saved = path(QStringLiteral("saved.orv"));
+    checkSaveWorks(saved);
+    const QByteArrayList savedLines = ReadFileBytes(saved).split('\n');
+    for (const int line : longLines) {
+        const QByteArray kept = told.isEmpty() && length != kMaxTextLength
+            ? QByteArray(line % 2 ? "" : "I")
+            : QByteArray(kMaxTextLength, 'c');
+        QVERIFY2(savedLines.value(line - 1) == kept + '\r', qPrintable(QString::number(line)));
+    }
+}
+
+// Killed while it saves, however and wherever, the program leaves the target
+// either as it was or as the save makes it, whole, and no temporary file.
+void TestFileFaults::killedSave()
+{
+    const QString target = path(QStringLiteral("target.orv"));
+    const QByteArray older = killedSaveContents(false);
+    const QByteArray newer = killedSaveContents(true);
+    // How long one save takes here, so the kills fall all over a few of them.
+    const auto start = std::chrono::steady_clock::now();
+    WriteWholeFile(target, newer);
+    const auto once = std::chrono::steady_clock::now() - start;
+    const int spread = int(std::max<qint64>(
+        3, 3 * std::chrono::duration_cast<std::chrono::milliseconds>(once).count()));
+
+    std::mt19937 random(20261224);
+    int kills = 0;
+    int olderKept = 0;
+    for (const int signal : {SIGKILL, SIGTERM, SIGHUP}) {
+        for (int round = 0; round < 25; ++round) {
+            WriteFileBytes(target, older);
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(kSaveLoopVariable), target);
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(child.waitForStarted());
+            QVERIFY(child.waitForReadyRead(60 * 1000));
+            QCOMPARE(child.readAll(), QByteArray("saving\n"));
+            const int delay = std::uniform_int_distribution<int>(0, spread)(random);
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+            QVERIFY(child.waitForFinished(60 * 1000));
+            const QString where = QStringLiteral("signal %1 after %2 ms: ").arg(signal).arg(delay);
+            QVERIFY2(child.exitStatus() == QProcess::CrashExit,
+                     qPrintable(where + QString::fromLocal8Bit(child.readAllStandardError())));
+            const QStringList entries = QDir(m_dir->path())
+                                            .entryList(QDir::AllEntries | QDir::Hidden
+                                                       | QDir::System | QDir::NoDotAndDotDot);
+            QVERIFY2(entries == QStringList {QStringLiteral("target.orv")},
+                     qPrintable(where + entries.join(QLatin1Char(' '))));
+            const QByteArray bytes = ReadFileBytes(target);
+            QVERIFY2(bytes == older || bytes == newer,
+                     qPrintable(where + QStringLiteral("%1 bytes").arg(bytes.size())));
+            ++kills;
+            olderKept += bytes == older;
+        }
+    }
+    qInfo("%d kills over %d ms each, %d left the older file", kills, spread, olderKept);
+}
+
+void TestFileFaults::saveLongNames_data()
+{
+    QTest::addColumn<int>("pathBytes");
+    QTest::addColumn<int>("nameBytes");
+
+    QTest::newRow("name of 248 bytes") << 0 << 248;
+    QTest::newRow("name of 255 bytes") << 0 << 255;
+    QTest::newRow("path of 4,088 bytes") << 4088 << 40;
+    QTest::newRow("path of 4,095 bytes") << 4095 << 40;
+    QTest::newRow("path of 4,095 bytes, name of 255") << 4095 << 255;
+}
+
+// Every name and path the system takes can be saved: the temporary name does
+// not make them longer.
+void TestFileFaults::saveLongNames()
+{
+    QFETCH(int, pathBytes);
+    QFETCH(int, nameBytes);
+
+    startEditing();
+    QString target;
+    if (pathBytes == 0) {
+        target = path(QString(nameBytes - 4, QLatin1Char('n')) + QStringLiteral(".orv"));
+    } else {
+        target = pathOfLength(m_dir->path(), pathBytes, nameBytes);
+        QVERIFY(!target.isEmpty());
+    }
+    QCOMPARE(QFile::encodeName(target).size(),
+             pathBytes == 0 ? QFile::encodeName(target).size() : qsizetype(pathBytes));
+    QCOMPARE(QFile::encodeName(QFileInfo(target).fileName()).size(), qsizetype(nameBytes));
+    // Once new, once over the file it made.
+    checkSaveWorks(target);
+    checkSaveWorks(target);
+    QCOMPARE(OpenFilesUnder(m_dir->path()), QStringList());
+    QCOMPARE(QDir(QFileInfo(target).path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList {QFileInfo(target).fileName()});
+}
+
+// Past a limit on file sizes the save fails like a full disk, and the
+// program lives on; the earlier file stays whole and no temporary is left.
+void TestFileFaults::saveUnderFileSizeLimit()
+{
+    if (!TestBodyRunsHere(TestIsolation::SmallFileSizeLimit))
+        return;
+    SetUpApplication(); // as the program starts
+
+    startEditing();
+    const QString earlier = path(QStringLiteral("earlier.orv"));
+    WriteFileBytes(earlier, circuitFile("1", "1"));
+    const FolderSnapshot before(m_dir->path());
+    const QStringList descriptors = openFiles();
+    rlimit previous {};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = 100;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    m_dialogs->nextFilePath = earlier;
+    m_form->Save1Click();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+
+    QCOMPARE(m_dialogs->errors(), QStringList {QStringLiteral("I/O error %1").arg(EFBIG)});
+    QCOMPARE(m_dialogs->informations(), QStringList());
+    QCOMPARE(openFiles(), descriptors);
+    QCOMPARE(FolderSnapshot(m_dir->path()).differences(before), QStringList());
+    QVERIFY(isEditing());
+    checkSaveWorks(earlier);
+}
+
+void TestFileFaults::saveKeepsWhatTheFileIs_data()
+{
+    QTest::addColumn<Kept>("kept");
+    QTest::addColumn<TestIsolation>("isolation");
+
+    const auto here = TestIsolation::InThisProcess;
+    QTest::newRow("other hard links") << Kept::HardLinks << here;
+    QTest::newRow("owned by another user") << Kept::OtherOwner << here;
+    QTest::newRow("writable file in a folder the user may not write")
+        << Kept::ReadOnlyFolder << TestIsolation::Unprivileged;
+    QTest::newRow("link to a file") << Kept::LinkToFile << here;
+    QTest::newRow("dangling link") << Kept::DanglingLink << here;
+    QTest::newRow("chain of relative links") << Kept::LinkChain << here;
+    QTest::newRow("other hard links, disk full")
+        << Kept::FullDisk << TestIsolation::OwnMountNamespace;
+}
+
+// Where a new file renamed over the old would change what it is, the save
+// writes in place, after making sure the disk has room; a link is written
+// through, never replaced.
+void TestFileFaults::saveKeepsWhatTheFileIs()
+{
+    QFETCH(Kept, kept);
+    QFETCH(TestIsolation, isolation);
+    if (!TestBodyRunsHere(isolation))
+        return;
+    if (kept == Kept::OtherOwner && ::geteuid() != 0)
+        QSKIP("Only root can save a file that another user owns");
+
+    startEditing();
+    const QString folder = path(QStringLiteral("place"));
+    QVERIFY(QDir().mkdir(folder));
+    std::optional<FullFilesystem> disk;
+    if (kept == Kept::FullDisk) {
+        disk.emplace(folder);
+        QVERIFY2(disk->mounted(), "cannot mount a small filesystem");
+        // More than the page the earlier file has.
+        sheet().cell(0, 0).param->setText(QString(10000, QLatin1Char('9')));
+    }
+    const QString file = folder + QStringLiteral("/circuit.orv"); // what is written
+    QString chosen = file; // what the dialog gives
+    QString other; // another name of the same file
+    const QByteArray earlier = circuitFile("1", "1");
+    if (kept != Kept::DanglingLink)
+        WriteFileBytes(file, earlier);
+    const QByteArray name = QFile::encodeName(file);
+    switch (kept) {
+    case Kept::HardLinks:
+    case Kept::FullDisk:
+        other = folder + QStringLiteral("/other name.orv");
+        QCOMPARE(::link(name.constData(), QFile::encodeName(other).constData()), 0);
+        break;
+    case Kept::OtherOwner:
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        break;
+    case Kept::ReadOnlyFolder:
+        QVERIFY(setMode(folder, 0555));
+        break;
+    case Kept::LinkToFile:
+    case Kept::DanglingLink:
+        chosen = path(QStringLiteral("chosen.orv"));
+        QVERIFY(QFile::link(file, chosen));
+        break;
+    case Kept::LinkChain:
+        chosen = path(QStringLiteral("first.orv"));
+        QCOMPARE(::symlink("second.orv", QFile::encodeName(chosen).constData()), 0);
+        QCOMPARE(::symlink("place/circuit.orv",
+                           QFile::encodeName(path(QStringLiteral("second.orv"))).constData()),
+                 0);
+        break;
+    }
+    if (disk)
+        QVERIFY(disk->fill());
+    struct stat was
+    { };
+    ::stat(name.constData(), &was);
+    const FolderSnapshot before(m_dir->path());
+    const QStringList descriptors = openFiles();
+
+    m_dialogs->nextFilePath = chosen;
+    m_form->Save1Click();
+
+    QCOMPARE(openFiles(), descriptors);
+    QCOMPARE(OpenFilesUnder(m_dir->path()), QStringList());
+    if (kept == Kept::FullDisk) {
+        // Found before the first byte changed.
+        QCOMPARE(m_dialogs->errors(), QStringList {QStringLiteral("I/O error 28")});
+        QCOMPARE(FolderSnapshot(m_dir->path()).differences(before), QStringList());
+        QVERIFY(disk->freeSpace());
+        checkSaveWorks(chosen);
+        QCOMPARE(ReadFileBytes(other), ReadFileBytes(file));
+        return;
+    }
+    QCOMPARE(m_dialogs->errors(), QStringList());
+    QCOMPARE(m_dialogs->informations(),
+             QStringList {QStringLiteral("File %1 created").arg(chosen)});
+    QCOMPARE(ReadFileBytes(file), CircuitFileBytes(sheet()));
+    struct stat now
+    { };
+    QCOMPARE(::stat(name.constData(), &now), 0);
+    QStringList changed {QStringLiteral("place/circuit.orv")};
+    if (kept == Kept::HardLinks || kept == Kept::OtherOwner || kept == Kept::ReadOnlyFolder) {
+        QCOMPARE(now.st_ino, was.st_ino);
+        QCOMPARE(now.st_uid, was.st_uid);
+    }
+    if (kept == Kept::HardLinks) {
+        changed << QStringLiteral("place/other name.orv");
+        QCOMPARE(ReadFileBytes(other), ReadFileBytes(file));
+        QCOMPARE(now.st_nlink, nlink_t(2));
+    }
+    // The links stay as they were, chosen.orv and the chain included.
+    QCOMPARE(FolderSnapshot(m_dir->path()).differencesBesides(before, changed), QStringList());
+}
+
+void TestFileFaults::runAfterWorkingFolderRemoved()
+{
+    startEditing();
+    const QString gone = path(QStringLiteral("gone"));
+    QVERIFY(QDir().mkdir(gone));
+    QVERIFY(QDir::setCurrent(gone));
+    QVERIFY(QDir().rmdir(gone));
+    const QStringList descriptors = openFiles();
+
+    m_form->RunClick();
+
+    QCOMPARE(m_dialogs->errors(), QStringList {QStringLiteral("Invalid filename")});
+    QCOMPARE(openFiles(), descriptors);
+    QVERIFY(!QFileInfo::exists(gone));
+    QVERIFY(m_form->findChild<StatusPanels *>()->panelText(0) != kDone);
+    QVERIFY(isEditing());
+
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_dialogs->shown.clear();
     m_form->RunClick();
     QCOMPARE(m_dialogs->errors(), QStringList());
     QCOMPARE(m_form->findChild<StatusPanels *>()->panelText(0), kDone);

@@ -18,6 +18,8 @@ FolderSnapshot::FolderSnapshot(const QString &folder)
             content = "<link> " + QFile::encodeName(info.symLinkTarget());
         } else if (info.isDir()) {
             content = "<folder>";
+        } else if (!info.isFile()) {
+            content = "<special>"; // a pipe, socket or device: never opened, it could wait
         } else {
             QFile file(path);
             content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");

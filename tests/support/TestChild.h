@@ -12,6 +12,8 @@ enum class TestIsolation {
     InThisProcess,
     // In a child, as the same user, that may use up all its descriptors.
     FewDescriptors,
+    // In a child, as the same user, under a lowered limit on file sizes.
+    SmallFileSizeLimit,
     // In a child as the user nobody when this process is root; here otherwise.
     Unprivileged,
     // In a child with a mount namespace of its own (needs root).
