@@ -383,6 +383,7 @@ enum class Fault {
     Unreadable,
     MadeUnreadable,
     BinaryFile,
+    RemovedFolder,
 };
 
 } // namespace
@@ -420,7 +421,6 @@ private Q_SLOTS:
     void saveUnderFileSizeLimit();
     void saveKeepsWhatTheFileIs_data();
     void saveKeepsWhatTheFileIs();
-    void runAfterWorkingFolderRemoved();
     void errorReportShortensHugeTexts_data();
     void errorReportShortensHugeTexts();
 
@@ -651,6 +651,10 @@ void TestFileFaults::runFaults_data()
         << Fault::FullFilesystem << TestIsolation::OwnMountNamespace << "aaaa"
         << "zaaa"
         << "I/O error 28";
+    // Like every other missing folder, and not "File not found".
+    QTest::newRow("working folder removed") << Fault::RemovedFolder << here << "aaaa"
+                                            << "aaaa"
+                                            << "Invalid filename";
     QTest::newRow("too many open files")
         << Fault::TooManyOpenFiles << TestIsolation::FewDescriptors << "eeee"
         << "eeee"
@@ -696,6 +700,8 @@ void TestFileFaults::runFaults()
         m_dialogs->shown.clear();
     }
     QVERIFY(QDir::setCurrent(folder));
+    if (fault == Fault::RemovedFolder)
+        QVERIFY(QDir().rmdir(folder));
 
     {
         std::optional<DescriptorsExhausted> exhausted;
@@ -1352,30 +1358,6 @@ void TestFileFaults::saveKeepsWhatTheFileIs()
     }
     // The links stay as they were, chosen.orv and the chain included.
     QCOMPARE(FolderSnapshot(m_dir->path()).differencesBesides(before, changed), QStringList());
-}
-
-void TestFileFaults::runAfterWorkingFolderRemoved()
-{
-    startEditing();
-    const QString gone = path(QStringLiteral("gone"));
-    QVERIFY(QDir().mkdir(gone));
-    QVERIFY(QDir::setCurrent(gone));
-    QVERIFY(QDir().rmdir(gone));
-    const QStringList descriptors = openFiles();
-
-    m_form->RunClick();
-
-    QCOMPARE(m_dialogs->errors(), QStringList {QStringLiteral("Invalid filename")});
-    QCOMPARE(openFiles(), descriptors);
-    QVERIFY(!QFileInfo::exists(gone));
-    QVERIFY(m_form->findChild<StatusPanels *>()->panelText(0) != kDone);
-    QVERIFY(isEditing());
-
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    m_dialogs->shown.clear();
-    m_form->RunClick();
-    QCOMPARE(m_dialogs->errors(), QStringList());
-    QCOMPARE(m_form->findChild<StatusPanels *>()->panelText(0), kDone);
 }
 
 void TestFileFaults::errorReportShortensHugeTexts_data()
