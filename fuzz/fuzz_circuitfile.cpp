@@ -57,7 +57,13 @@ bool open(Harness &h, const QString &path)
     h.seam.nextFile = path;
     h.form.OpenClick();
     const bool loaded = h.seam.errors.isEmpty();
-    if (loaded != (h.seam.informations == QStringList {QStringLiteral("Load  done")}))
+    // After "Load  done" a second box may tell which lines were cut to fit.
+    const QStringList &told = h.seam.informations;
+    const bool done = !told.isEmpty() && told[0] == QLatin1String("Load  done")
+        && (told.size() == 1
+            || (told.size() == 2
+                && told[1].endsWith(QLatin1String("Saving writes the cut texts."))));
+    if (loaded != done)
         FuzzFail("Open showed both or neither of \"Load  done\" and an error");
     if (!cellsEnabled(h.form.sheet(), loaded))
         FuzzFail("the cells are not enabled exactly when the load succeeded");
