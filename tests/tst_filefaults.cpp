@@ -344,22 +344,26 @@ QString pathOfLength(const QString &folder, int total, int lastName)
     return path + QLatin1Char('/') + QString(last - 4, QLatin1Char('n')) + QStringLiteral(".orv");
 }
 
-// The contents the save-and-kill helper alternates between: large, so a
-// kill lands inside a save, and unlike from the first byte.
-QByteArray killedSaveContents(bool newer)
+// The contents the save-and-kill helper alternates between, unlike from the
+// first byte: large, so kills land while it writes, or small, so they land
+// near the renames.
+QByteArray killedSaveContents(bool newer, int size)
 {
     return (newer ? QByteArray("new\r\n") : QByteArray("old\r\n"))
-        + QByteArray(12 * 1024 * 1024, newer ? 'n' : 'o');
+        + QByteArray(size, newer ? 'n' : 'o');
 }
 
 // The test program started again as the helper of killedSave(): it saves
 // the two contents in turn to the named file until it is killed.
 const char kSaveLoopVariable[] = "CALVEX_TEST_SAVE_LOOP";
+const char kSaveSizeVariable[] = "CALVEX_TEST_SAVE_SIZE";
 [[maybe_unused]] const bool g_saveLoop = [] {
     const QByteArray target = qgetenv(kSaveLoopVariable);
     if (target.isEmpty())
         return false;
-    const QByteArray contents[2] = {killedSaveContents(false), killedSaveContents(true)};
+    const int size = qEnvironmentVariableIntValue(kSaveSizeVariable);
+    const QByteArray contents[2]
+        = {killedSaveContents(false, size), killedSaveContents(true, size)};
     std::fputs("saving\n", stdout);
     std::fflush(stdout);
     try {
@@ -415,6 +419,7 @@ private Q_SLOTS:
     void exportLinks();
     void cutLinesAreTold_data();
     void cutLinesAreTold();
+    void killedSave_data();
     void killedSave();
     void saveLongNames_data();
     void saveLongNames();
@@ -1129,15 +1134,24 @@ void TestFileFaults::cutLinesAreTold()
 
 // Killed while it saves, however and wherever, the program leaves the target
 // either as it was or as the save makes it, whole, and no temporary file.
+void TestFileFaults::killedSave_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("large saves") << 12 * 1024 * 1024;
+    QTest::newRow("small saves, kills near the renames") << 100;
+}
+
 void TestFileFaults::killedSave()
 {
+    QFETCH(int, size);
     const QString target = path(QStringLiteral("target.orv"));
-    const QByteArray older = killedSaveContents(false);
-    const QByteArray newer = killedSaveContents(true);
+    const QByteArray older = killedSaveContents(false, size);
+    const QByteArray newer = killedSaveContents(true, size);
     // How long one save takes here, so the kills fall all over a few of them.
     const auto start = std::chrono::steady_clock::now();
     WriteWholeFile(target, newer);
-    const auto once = std::chrono::steady_clock::now() - start;
+    WriteWholeFile(target, older);
+    const auto once = (std::chrono::steady_clock::now() - start) / 2;
     const int spread = int(std::max<qint64>(
         3, 3 * std::chrono::duration_cast<std::chrono::milliseconds>(once).count()));
 
@@ -1150,6 +1164,7 @@ void TestFileFaults::killedSave()
             QProcess child;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QString::fromLatin1(kSaveLoopVariable), target);
+            environment.insert(QString::fromLatin1(kSaveSizeVariable), QString::number(size));
             child.setProcessEnvironment(environment);
             child.start(QCoreApplication::applicationFilePath(), {});
             QVERIFY(child.waitForStarted());
@@ -1162,11 +1177,15 @@ void TestFileFaults::killedSave()
             const QString where = QStringLiteral("signal %1 after %2 ms: ").arg(signal).arg(delay);
             QVERIFY2(child.exitStatus() == QProcess::CrashExit,
                      qPrintable(where + QString::fromLocal8Bit(child.readAllStandardError())));
-            const QStringList entries = QDir(m_dir->path())
-                                            .entryList(QDir::AllEntries | QDir::Hidden
-                                                       | QDir::System | QDir::NoDotAndDotDot);
-            QVERIFY2(entries == QStringList {QStringLiteral("target.orv")},
-                     qPrintable(where + entries.join(QLatin1Char(' '))));
+            // What the save leaves is there once its last process is gone.
+            const auto entries = [this] {
+                return QDir(m_dir->path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                               | QDir::NoDotAndDotDot);
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(entries() == QStringList {QStringLiteral("target.orv")},
+                                      qPrintable(where + entries().join(QLatin1Char(' '))),
+                                      10 * 1000);
             const QByteArray bytes = ReadFileBytes(target);
             QVERIFY2(bytes == older || bytes == newer,
                      qPrintable(where + QStringLiteral("%1 bytes").arg(bytes.size())));

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -14,7 +13,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -64,52 +65,79 @@ int openRegular(const QByteArray &path, int flags, const QString &shown)
     return fd;
 }
 
-// SIGTERM, SIGHUP and SIGINT wait while a temporary name exists, so that
-// those kills, at least, never leave it behind: their default actions are
-// put off until the name is gone, then taken. A handler the process set
-// itself is left alone.
-volatile std::sig_atomic_t g_heldSignal = 0;
-
-extern "C" void holdSignal(int signal)
-{
-    g_heldSignal = signal;
-}
-
-class TerminationHeld
+// Should the program be killed while a temporary name exists, a process of
+// its own ends the save from where it stood: a complete file is renamed over
+// the target, an incomplete one removed. It is forked when the name is made
+// (sharing nothing it could disturb: it only waits, renames or removes and
+// exits) and told when the file is complete and when the save is over.
+class Janitor
 {
 public:
-    TerminationHeld()
+    Janitor(int dir, const QByteArray &temporary, const QByteArray &target)
     {
-        struct sigaction hold
-        { };
-        hold.sa_handler = holdSignal;
-        sigfillset(&hold.sa_mask);
-        for (std::size_t i = 0; i < kSignals.size(); ++i) {
-            struct sigaction previous
-            { };
-            ::sigaction(kSignals[i], nullptr, &previous);
-            m_held[i]
-                = previous.sa_handler == SIG_DFL && ::sigaction(kSignals[i], &hold, nullptr) == 0;
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return; // without one, as before: the window is two system calls
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ends[0]);
+            watch(ends[1], dir, temporary.constData(), target.constData());
         }
+        ::close(ends[1]);
+        if (pid < 0) {
+            ::close(ends[0]);
+            return;
+        }
+        m_pid = pid;
+        m_socket = ends[0];
     }
-    ~TerminationHeld()
+    ~Janitor()
     {
-        struct sigaction standard
-        { };
-        standard.sa_handler = SIG_DFL;
-        for (std::size_t i = 0; i < kSignals.size(); ++i) {
-            if (m_held[i])
-                ::sigaction(kSignals[i], &standard, nullptr);
-        }
-        if (const int signal = std::exchange(g_heldSignal, 0))
-            ::raise(signal);
+        if (m_pid < 0)
+            return;
+        tell('k');
+        ::close(m_socket);
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) { }
     }
-    TerminationHeld(const TerminationHeld &) = delete;
-    TerminationHeld &operator=(const TerminationHeld &) = delete;
+    Janitor(const Janitor &) = delete;
+    Janitor &operator=(const Janitor &) = delete;
+
+    void complete() { tell('c'); }
 
 private:
-    static constexpr std::array<int, 3> kSignals = {SIGTERM, SIGHUP, SIGINT};
-    std::array<bool, 3> m_held {};
+    // Only calls that are safe in the child of a process with threads.
+    [[noreturn]] static void watch(int socket, int dir, const char *temporary, const char *target)
+    {
+        // Signals sent to the whole process group (Ctrl+C, a closed
+        // terminal) are the program's, not its own.
+        struct sigaction ignore
+        { };
+        ignore.sa_handler = SIG_IGN;
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+            ::sigaction(signal, &ignore, nullptr);
+        bool complete = false;
+        for (;;) {
+            char said = 0;
+            const ssize_t got = ::recv(socket, &said, 1, 0);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got == 1 && said == 'c') {
+                complete = true;
+                continue;
+            }
+            if (got == 1 && said == 'k')
+                ::_exit(0);
+            break; // the program is gone
+        }
+        if (!complete || ::renameat(dir, temporary, dir, target) != 0)
+            ::unlinkat(dir, temporary, 0);
+        ::_exit(0);
+    }
+
+    void tell(char what) { (void)!::send(m_socket, &what, 1, MSG_NOSIGNAL); }
+
+    pid_t m_pid = -1;
+    int m_socket = -1;
 };
 
 // A name of fixed length, whatever the target's, so every name and path the
@@ -173,6 +201,7 @@ public:
         closeDescriptor(m_fd);
         if (!m_temporary.isEmpty())
             ::unlinkat(m_dir, m_temporary.constData(), 0);
+        m_janitor.reset();
         closeDescriptor(m_dir);
     }
     Save(const Save &) = delete;
@@ -237,13 +266,10 @@ private:
         const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
         if (linkable)
             m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        std::optional<TerminationHeld> held;
         if (m_fd < 0) {
             if (linkable && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
                 raise(m_shown);
-            // No unnamed files here: a named one, which only the kills that
-            // cannot be caught may leave.
-            held.emplace();
+            // No unnamed files here: a named one, watched while it exists.
             createTemporary();
         }
         if (::fchmod(m_fd, mode) != 0)
@@ -267,22 +293,29 @@ private:
             }
             if (!m_exists && errno != EEXIST)
                 raise(m_shown);
-            held.emplace();
+            // Replacing a name takes two steps: a name of its own, then the
+            // rename over the target.
             for (int attempt = 0;; ++attempt) {
                 m_temporary = temporaryName();
+                m_janitor.emplace(m_dir, m_temporary, m_name);
+                m_janitor->complete();
                 if (::linkat(AT_FDCWD, self.constData(), m_dir, m_temporary.constData(),
                              AT_SYMLINK_FOLLOW)
                     == 0)
                     break;
                 const int error = errno;
                 m_temporary.clear();
+                m_janitor.reset();
                 if (error != EEXIST || attempt == 100)
                     throw InOutError(error, m_shown);
             }
+        } else {
+            m_janitor->complete();
         }
         if (::renameat(m_dir, m_temporary.constData(), m_dir, m_name.constData()) != 0)
             raise(m_shown);
         m_temporary.clear();
+        m_janitor.reset();
         finish();
     }
 
@@ -292,8 +325,10 @@ private:
             m_temporary = temporaryName();
             m_fd = ::openat(m_dir, m_temporary.constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (m_fd >= 0)
+            if (m_fd >= 0) {
+                m_janitor.emplace(m_dir, m_temporary, m_name);
                 return;
+            }
             const int error = errno;
             m_temporary.clear();
             if (error != EEXIST || attempt == 100)
@@ -315,6 +350,7 @@ private:
     int m_dir = -1;
     int m_fd = -1;
     bool m_exists = false;
+    std::optional<Janitor> m_janitor;
 };
 
 } // namespace
