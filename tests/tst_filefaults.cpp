@@ -237,15 +237,18 @@ private:
 };
 
 // Every file and device this process holds open, by path, counted from
-// /proc/self/fd; pipes, sockets and the event descriptors that Qt's file
-// dialogs keep are left out.
+// /proc/self/fd; pipes, sockets, folders and the event descriptors that Qt's
+// file dialogs keep are left out.
 QStringList openFiles()
 {
     const QDir descriptors(QStringLiteral("/proc/self/fd"));
     QStringList open;
     for (const QString &fd : descriptors.entryList(QDir::System)) {
         const QString target = QFileInfo(descriptors.filePath(fd)).symLinkTarget();
-        if (!target.startsWith(descriptors.path() + QLatin1Char('/')))
+        // The file dialogs' folder model reads folders on a thread of its own
+        // (one it closed meanwhile has no target).
+        if (!target.isEmpty() && !target.startsWith(descriptors.path() + QLatin1Char('/'))
+            && !QFileInfo(target).isDir())
             open << target;
     }
     open.sort();
@@ -989,7 +992,7 @@ void TestFileFaults::notPlainFiles()
 
     QCOMPARE(m_dialogs->errors(), QStringList {QStringLiteral("File access denied")});
     QCOMPARE(m_dialogs->informations(), QStringList());
-    QCOMPARE(openFiles(), descriptors);
+    QCOMPARE(openFiles().join(QStringLiteral("; ")), descriptors.join(QStringLiteral("; ")));
     QCOMPARE(OpenFilesUnder(m_dir->path()), QStringList());
     // Run wrote the files before the refused one, and nothing else changed.
     QStringList written;
@@ -1045,7 +1048,7 @@ void TestFileFaults::exportLinks()
 
     m_form->RunClick();
 
-    QCOMPARE(openFiles(), descriptors);
+    QCOMPARE(openFiles().join(QStringLiteral("; ")), descriptors.join(QStringLiteral("; ")));
     QCOMPARE(OpenFilesUnder(m_dir->path()), QStringList());
     QStringList written;
     for (int k = 0; k < (othersLink ? file : 4); ++k) {
@@ -1259,7 +1262,7 @@ void TestFileFaults::saveUnderFileSizeLimit()
 
     QCOMPARE(m_dialogs->errors(), QStringList {QStringLiteral("I/O error %1").arg(EFBIG)});
     QCOMPARE(m_dialogs->informations(), QStringList());
-    QCOMPARE(openFiles(), descriptors);
+    QCOMPARE(openFiles().join(QStringLiteral("; ")), descriptors.join(QStringLiteral("; ")));
     QCOMPARE(FolderSnapshot(m_dir->path()).differences(before), QStringList());
     QVERIFY(isEditing());
     checkSaveWorks(earlier);
@@ -1347,7 +1350,7 @@ void TestFileFaults::saveKeepsWhatTheFileIs()
     m_dialogs->nextFilePath = chosen;
     m_form->Save1Click();
 
-    QCOMPARE(openFiles(), descriptors);
+    QCOMPARE(openFiles().join(QStringLiteral("; ")), descriptors.join(QStringLiteral("; ")));
     QCOMPARE(OpenFilesUnder(m_dir->path()), QStringList());
     if (kept == Kept::FullDisk) {
         // Found before the first byte changed.
