@@ -2,9 +2,11 @@
 
 #include "sheet/Messages.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace {
 
@@ -20,25 +22,51 @@ void configureCommon(QFileDialog &dialog)
     dialog.setSizeGripEnabled(true);
 }
 
+// Qt's own dialog has no call to read or empty its name field, nor to drop
+// what was picked in its list; its widgets go by these names.
+QLineEdit *nameField(const QFileDialog &dialog)
+{
+    return dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+// Puts name (a name in the dialog's folder, or nothing) in the name field,
+// with nothing else left picked in the list: what is picked there wins over
+// what is typed.
+void showName(QFileDialog &dialog, const QString &name)
+{
+    if (!name.isEmpty()) {
+        dialog.selectFile(name); // drops the list's pick first
+        return;
+    }
+    if (QLineEdit *field = nameField(dialog))
+        field->clear();
+    // The list and the detail view share one selection.
+    if (auto *list = dialog.findChild<QAbstractItemView *>(QStringLiteral("listView")))
+        list->clearSelection();
+}
+
 // What a cancel must leave as it was.
 struct DialogPlace
 {
     explicit DialogPlace(const QFileDialog &dialog)
         : directory(dialog.directory().absolutePath())
         , filter(dialog.selectedNameFilter())
+        , name(nameField(dialog) ? nameField(dialog)->text() : QString())
     { }
-    // Only what changed: choosing a filter also gives a typed name that
-    // filter's extension.
+    // Only what changed, the name last: choosing a filter also gives a typed
+    // name that filter's extension.
     void restore(QFileDialog &dialog) const
     {
         if (dialog.directory().absolutePath() != directory)
             dialog.setDirectory(directory);
         if (dialog.selectedNameFilter() != filter)
             dialog.selectNameFilter(filter);
+        showName(dialog, name);
     }
 
     QString directory;
     QString filter;
+    QString name;
 };
 
 // The dialog's answer; with Qt's own dialog this is where the default
@@ -51,6 +79,16 @@ std::optional<QString> runDialog(QFileDialog &dialog)
     if (files.isEmpty() || files.constFirst().isEmpty())
         return std::nullopt;
     return files.constFirst();
+}
+
+// The dialog reopens showing the chosen file in its folder, however the
+// user gave it: Qt moves the dialog only for a folder entered in it, and
+// leaves a typed path or name in the field as typed, to be read against
+// the old folder next time. A folder that cannot be entered (a save into a
+// missing folder) keeps the old one, the field showing the whole path.
+void rememberChoice(QFileDialog &dialog, const QString &path)
+{
+    dialog.selectFile(path);
 }
 
 } // namespace
@@ -113,6 +151,7 @@ std::optional<QString> ChooseSavePath(QFileDialog &saveDialog, QWidget *parent)
         before.restore(saveDialog);
         return std::nullopt;
     }
+    rememberChoice(saveDialog, *path);
     FollowChosenFile(*path);
     return path;
 }
@@ -125,6 +164,7 @@ std::optional<QString> ChooseOpenPath(QFileDialog &openDialog)
         before.restore(openDialog);
         return std::nullopt;
     }
+    rememberChoice(openDialog, *path);
     FollowChosenFile(*path);
     return path;
 }

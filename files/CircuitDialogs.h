@@ -8,8 +8,8 @@ class QFileDialog;
 class QWidget;
 
 // The save and open dialogs of the circuit file. The window creates one of
-// each and keeps it for its whole life, so each opens in the folder and with
-// the filter entry last chosen in it. Both are Qt's own dialogs, never the
+// each and keeps it for its whole life, so each opens with the file and the
+// filter entry last chosen in it. Both are Qt's own dialogs, never the
 // desktop's, so they behave alike everywhere.
 inline constexpr char kCircuitFilesFilter[] = "ORV files (*.orv)";
 // "*", not "*.*": here "*.*" would hide names without a dot, and choosing it
@@ -30,16 +30,17 @@ void ConfigureOpenDialog(QFileDialog &dialog);
 // The question asked before a save creates a file that is not there yet.
 QString CreatePromptText(const QString &path);
 
-// Runs the dialog and returns the chosen file's full path, or nothing when
-// the user cancels. A choice makes the chosen file's folder the working
-// directory, where the next Run writes its files; a cancel changes nothing,
-// the dialog's folder and filter included. The save dialog also asks before
-// creating a new file; No goes back to the dialog to choose again.
 // Makes the folder of a chosen circuit file the working directory: the
 // export files of the next Run land beside it. A folder that cannot be
 // entered (a save into a missing folder) keeps the old one; the command
 // itself then reports why.
 void FollowChosenFile(const QString &path);
 
+// Runs the dialog and returns the chosen file's full path, or nothing when
+// the user cancels. A choice, typed, picked or navigated to, is what the
+// dialog shows next time, in its folder, and makes that folder the working
+// directory, where the next Run writes its files; a cancel changes nothing,
+// the dialog's folder, name and filter included. The save dialog also asks before
+// creating a new file; No goes back to the dialog to choose again.
 std::optional<QString> ChooseSavePath(QFileDialog &saveDialog, QWidget *parent);
 std::optional<QString> ChooseOpenPath(QFileDialog &openDialog);

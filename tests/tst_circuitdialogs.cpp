@@ -1,12 +1,18 @@
 #include "files/CircuitDialogs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
+#include "ui/MainWindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +21,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,7 +55,184 @@ std::optional<QString> choose(QFileDialog &dialog, QWidget *parent)
                                                           : ChooseOpenPath(dialog);
 }
 
+// Qt's own dialog, as a user meets it: its widgets by Qt's names for them.
+QLineEdit *nameField(const QFileDialog &dialog)
+{
+    return dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+// What a real dialog showed as it opened.
+struct DialogView
+{
+    QString folder; // canonical
+    QString name;
+    QString filter;
+    bool operator==(const DialogView &other) const
+    {
+        return folder == other.folder && name == other.name && filter == other.filter;
+    }
+};
+
+char *toString(const DialogView &shown)
+{
+    return QTest::toString(
+        QStringLiteral("%1 | %2 | %3").arg(shown.folder, shown.name, shown.filter));
+}
+
+// A user at the real dialogs: each one opens as Qt's own, and the next hand
+// acts on it with keys and the mouse. Every other box is answered as
+// ScriptedDialogs answers it.
+class DialogHands : public ScriptedDialogs
+{
+public:
+    using Hand = std::function<void(QFileDialog &)>;
+    QList<Hand> hands;
+    QList<DialogView> opened;
+
+    bool runFileDialog(QFileDialog &dialog) override
+    {
+        if (hands.isEmpty()) {
+            QTest::qFail("a file dialog nobody was to use", __FILE__, __LINE__);
+            return false;
+        }
+        const Hand hand = hands.takeFirst();
+        QTimer::singleShot(0, &dialog, [this, &dialog, hand] {
+            // Focus decides what the dialog makes of typing, as for a user;
+            // the offscreen platform activates no window by itself.
+            QApplication::setActiveWindow(&dialog);
+            opened.append({canonical(dialog.directory().absolutePath()), nameField(dialog)->text(),
+                           dialog.selectedNameFilter()});
+            hand(dialog);
+        });
+        // A hand that failed halfway leaves the dialog, or a box of Qt's over
+        // it, open: close both, so the test fails instead of waiting.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &dialog, [&dialog] {
+            QTest::qFail("the file dialog was left open", __FILE__, __LINE__);
+            if (QWidget *box = QApplication::activeModalWidget(); box && box != &dialog)
+                box->close();
+            dialog.reject();
+        });
+        watchdog.start(10000);
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+// Types text over the name field's text, as a user who selects it first.
+void typeName(QFileDialog &dialog, const QString &text)
+{
+    QLineEdit *field = nameField(dialog);
+    QVERIFY(field);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+void typeNameAndEnter(QFileDialog &dialog, const QString &text)
+{
+    typeName(dialog, text);
+    QTest::keyClick(nameField(dialog), Qt::Key_Return);
+}
+
+// The dialog's list of files as it shows, in detail (Qt's default) or not.
+QAbstractItemView *fileList(const QFileDialog &dialog)
+{
+    for (const char *name : {"treeView", "listView"}) {
+        auto *view = dialog.findChild<QAbstractItemView *>(QLatin1String(name));
+        if (view && view->isVisible())
+            return view;
+    }
+    return nullptr;
+}
+
+// The entry called name in the list, once its folder is read.
+QModelIndex listed(const QAbstractItemView &list, const QString &name)
+{
+    QModelIndex found;
+    const bool seen = QTest::qWaitFor([&] {
+        const QModelIndex root = list.rootIndex();
+        for (int row = 0; row < list.model()->rowCount(root); ++row) {
+            const QModelIndex index = list.model()->index(row, 0, root);
+            if (index.data().toString() == name) {
+                found = index;
+                return true;
+            }
+        }
+        return false;
+    });
+    return seen ? found : QModelIndex();
+}
+
+// Clicks (or double-clicks: enters a folder, chooses a file) an entry of the
+// dialog's list.
+void clickInList(QFileDialog &dialog, const QString &name, bool twice)
+{
+    QAbstractItemView *list = fileList(dialog);
+    QVERIFY(list);
+    const QModelIndex index = listed(*list, name);
+    QVERIFY2(index.isValid(), qPrintable(name));
+    list->scrollTo(index);
+    const QPoint at = list->visualRect(index).center();
+    // A double click is a click, then a second press that Qt reads as one.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Steps through the filter list with the keyboard to the entry wanted.
+void chooseFilter(QFileDialog &dialog, const QString &filter)
+{
+    auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types);
+    const int wanted = types->findText(filter);
+    QVERIFY(wanted >= 0);
+    while (types->currentIndex() != wanted)
+        QTest::keyClick(types, types->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+}
+
+// Yes to the question Qt's save dialog asks, as it must, before replacing a
+// file.
+void answerReplace(QFileDialog &dialog)
+{
+    auto *wait = new QTimer(&dialog);
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(wait, &QTimer::timeout, wait, [wait, deadline] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            wait->deleteLater();
+            box->button(QMessageBox::Yes)->click();
+        } else if (deadline.hasExpired()) {
+            wait->deleteLater();
+            QTest::qFail("no question before replacing the file", __FILE__, __LINE__);
+        }
+    });
+    wait->start(10);
+}
+
+void cancel(QFileDialog &dialog)
+{
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+}
+
+// A circuit file that says which it is through its first cell's phase.
+void writeCircuit(const QString &path, const QString &tag)
+{
+    QByteArrayList lines {"1", "1"};
+    for (int r = 0; r < kRows; ++r)
+        lines << "NoP";
+    for (int k = 0; k < kCells; ++k)
+        lines << ""
+              << "I";
+    lines[10] = tag.toLatin1();
+    WriteFileBytes(path, lines.join("\r\n") + "\r\n");
+}
+
+// How the user gives the dialog its first path.
+enum class Way { TypedWhole, TypedName, Picked, Navigated };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Way)
 
 class TestCircuitDialogs : public QObject
 {
@@ -66,6 +250,11 @@ private Q_SLOTS:
     void dialogKeepsFolderAndFilter();
     void allFilesFilterKeepsTypedName();
     void dialogHistoryStaysOutOfTheUsersHome();
+    void dialogReopensOnTheFileChosen_data();
+    void dialogReopensOnTheFileChosen();
+    void cancelOfAFreshDialogDropsItsPick_data();
+    void cancelOfAFreshDialogDropsItsPick();
+    void dialogsRememberApart();
 
 private:
     QWidget m_window;
@@ -301,6 +490,182 @@ void TestCircuitDialogs::dialogHistoryStaysOutOfTheUsersHome()
     QVERIFY2(history.startsWith(privateConfig), qPrintable(history));
     QVERIFY2(!QFileInfo(history).canonicalFilePath().startsWith(realHome + u'/'),
              qPrintable(history));
+}
+
+void TestCircuitDialogs::dialogReopensOnTheFileChosen_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("first"); // the file chosen, under the test's folder
+
+    for (const bool save : {true, false}) {
+        const char *dialog = save ? "save" : "open";
+        QTest::addRow("%s: full path typed", dialog) << save << Way::TypedWhole << "other/c.orv";
+        QTest::addRow("%s: bare name typed", dialog) << save << Way::TypedName << "start/c.orv";
+        QTest::addRow("%s: picked from the list", dialog) << save << Way::Picked << "start/c.orv";
+        QTest::addRow("%s: folder entered, then name typed", dialog)
+            << save << Way::Navigated << "start/sub/c.orv";
+    }
+}
+
+void TestCircuitDialogs::dialogReopensOnTheFileChosen()
+{
+    // The real dialogs of the real window, used as a user does: a path
+    // given one way, a look elsewhere that is cancelled, then a bare name,
+    // which must land beside the first file.
+    QFETCH(bool, save);
+    QFETCH(Way, way);
+    QFETCH(QString, first);
+
+    ScopedWorkingDirectory dir;
+    const QString start = dir.filePath(QStringLiteral("start"));
+    const QString folder = QFileInfo(dir.filePath(first)).absolutePath();
+    for (const QString &sub : {QStringLiteral("start/sub"), QStringLiteral("other")})
+        QVERIFY(QDir().mkpath(dir.filePath(sub)));
+    // Every folder holds a c.orv and a d.orv of its own for Open, each
+    // telling which it is; Save finds only the file it is to pick.
+    QHash<QString, QString> tags; // by path under the test's folder
+    for (const QString &sub :
+         {QStringLiteral("start"), QStringLiteral("start/sub"), QStringLiteral("other")}) {
+        for (const QString &name : {QStringLiteral("c.orv"), QStringLiteral("d.orv")}) {
+            const QString path = sub + u'/' + name;
+            tags.insert(path, QString::number(tags.size() + 1));
+            if (!save || (way == Way::Picked && path == first))
+                writeCircuit(dir.filePath(path), tags.value(path));
+        }
+    }
+    QVERIFY(QDir::setCurrent(start));
+
+    DialogHands hands;
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QFileDialog &dialog = save ? *form.saveDialog() : *form.openDialog();
+    dialog.setDirectory(start);
+    const auto use = [&] { save ? form.Save1Click() : form.OpenClick(); };
+    const QString typedSuffix = save ? QString() : QStringLiteral(".orv");
+
+    hands.hands << [&](QFileDialog &shown) {
+        chooseFilter(shown, kAllFiles);
+        switch (way) {
+        case Way::TypedWhole:
+            typeNameAndEnter(shown, dir.filePath(QStringLiteral("other/c")) + typedSuffix);
+            break;
+        case Way::TypedName:
+            typeNameAndEnter(shown, QStringLiteral("c") + typedSuffix);
+            break;
+        case Way::Picked:
+            if (save)
+                answerReplace(shown);
+            clickInList(shown, QStringLiteral("c.orv"), true);
+            break;
+        case Way::Navigated:
+            clickInList(shown, QStringLiteral("sub"), true);
+            typeNameAndEnter(shown, QStringLiteral("c") + typedSuffix);
+            break;
+        }
+    };
+    use();
+    QCOMPARE(hands.errors(), QStringList());
+    QCOMPARE(canonical(QDir::currentPath()), canonical(folder));
+
+    // Elsewhere, the other filter entry, another name: then cancelled.
+    hands.hands << [&](QFileDialog &shown) {
+        typeNameAndEnter(shown, dir.path());
+        chooseFilter(shown, kCircuitFiles);
+        typeName(shown, QStringLiteral("zzz"));
+        cancel(shown);
+    };
+    use();
+
+    hands.hands <<
+        [&](QFileDialog &shown) { typeNameAndEnter(shown, QStringLiteral("d") + typedSuffix); };
+    use();
+
+    QCOMPARE(hands.opened.size(), 3);
+    QCOMPARE(hands.opened.at(0).folder, canonical(start));
+    const DialogView remembered {canonical(folder), QStringLiteral("c.orv"), kAllFiles};
+    QCOMPARE(hands.opened.at(1), remembered);
+    QCOMPARE(hands.opened.at(2), remembered);
+
+    const QString second = QDir(folder).filePath(QStringLiteral("d.orv"));
+    if (save) {
+        QCOMPARE(hands.informations().constLast(), QStringLiteral("File %1 created").arg(second));
+        QVERIFY(QFileInfo::exists(second));
+    } else {
+        QCOMPARE(hands.informations().constLast(), QStringLiteral("Load  done"));
+        QCOMPARE(form.sheet().cell(0, 0).param->text(),
+                 tags.value(QFileInfo(first).path() + QStringLiteral("/d.orv")));
+    }
+    QCOMPARE(hands.errors(), QStringList());
+    QCOMPARE(canonical(QDir::currentPath()), canonical(folder));
+}
+
+void TestCircuitDialogs::cancelOfAFreshDialogDropsItsPick_data()
+{
+    dialogKeepsFolderAndFilter_data();
+}
+
+void TestCircuitDialogs::cancelOfAFreshDialogDropsItsPick()
+{
+    // A file picked in the list wins over the name field; a cancel must drop
+    // it with the rest, or Enter on the empty field would choose it.
+    QFETCH(bool, save);
+
+    ScopedWorkingDirectory dir;
+    writeCircuit(dir.filePath(QStringLiteral("c.orv")), QStringLiteral("1"));
+    const std::unique_ptr<QFileDialog> dialog(save ? CreateSaveDialog(&m_window)
+                                                   : CreateOpenDialog(&m_window));
+    dialog->setDirectory(dir.path());
+    DialogHands hands;
+    hands.hands << [](QFileDialog &shown) {
+        chooseFilter(shown, kAllFiles);
+        clickInList(shown, QStringLiteral("c.orv"), false);
+        QCOMPARE(nameField(shown)->text(), QStringLiteral("c.orv"));
+        cancel(shown);
+    };
+    hands.hands << [](QFileDialog &shown) {
+        QTest::keyClick(nameField(shown), Qt::Key_Return);
+        cancel(shown);
+    };
+    QVERIFY(!choose(*dialog, &m_window));
+    QVERIFY(!choose(*dialog, &m_window));
+    QCOMPARE(hands.opened.size(), 2);
+    QCOMPARE(hands.opened.at(1), (DialogView {canonical(dir.path()), QString(), kCircuitFiles}));
+}
+
+void TestCircuitDialogs::dialogsRememberApart()
+{
+    // One window, both dialogs: each shows what was last chosen in it alone.
+    ScopedWorkingDirectory dir;
+    const QString opened = dir.filePath(QStringLiteral("in/c.orv"));
+    const QString saved = dir.filePath(QStringLiteral("out/d.orv"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("in"))));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+    writeCircuit(opened, QStringLiteral("7"));
+
+    DialogHands hands;
+    MainWindow form;
+    hands.hands << [&](QFileDialog &shown) {
+        chooseFilter(shown, kAllFiles);
+        typeNameAndEnter(shown, opened);
+    };
+    hands.hands << [&](QFileDialog &shown) { typeNameAndEnter(shown, saved); };
+    hands.hands << cancel << cancel;
+    form.OpenClick();
+    form.Save1Click();
+    form.OpenClick();
+    form.Save1Click();
+
+    QCOMPARE(hands.errors(), QStringList());
+    QVERIFY(QFileInfo::exists(saved));
+    QCOMPARE(hands.opened.size(), 4);
+    QCOMPARE(hands.opened.at(2),
+             (DialogView {canonical(dir.filePath(QStringLiteral("in"))), QStringLiteral("c.orv"),
+                          kAllFiles}));
+    QCOMPARE(hands.opened.at(3),
+             (DialogView {canonical(dir.filePath(QStringLiteral("out"))), QStringLiteral("d.orv"),
+                          kCircuitFiles}));
 }
 
 QTEST_MAIN(TestCircuitDialogs)
