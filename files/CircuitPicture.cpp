@@ -618,8 +618,5 @@ QByteArray PictureBytes(const CircuitPicture &picture, PictureFormat format)
 
 void WritePicture(const CircuitPicture &picture, PictureFormat format, const QString &path)
 {
-    const QByteArray bytes = PictureBytes(picture, format);
-    SafeFileWriter file(path);
-    file.writeBytes(bytes);
-    file.commit();
+    WriteWholeFile(path, PictureBytes(picture, format));
 }
