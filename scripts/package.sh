@@ -10,6 +10,11 @@
 #       Refuses to run where calvex is installed already.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+fail() {
+    echo "package.sh: $*" >&2
+    exit 1
+}
+
 install_check=0
 case "${1:-}" in
 "") ;;
@@ -26,7 +31,7 @@ dir=$ROOT/build-deb
 # Debian's flags, as its own packages are built (hardening among them); run
 # from the source folder so the recorded paths are relative to it.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cd "$ROOT"
+cd "$ROOT" || exit 1
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 rm -f "$dir"/calvex_*.deb
@@ -37,10 +42,9 @@ configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PRE
 debs=("$dir"/calvex_*.deb)
 deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
-[ "${#debs[@]}" = 1 ] && [ "$deb" = "$dir/calvex_${version}_$(dpkg --print-architecture).deb" ] || {
-    echo "package.sh: expected one calvex_${version}_<arch>.deb in $dir, found: ${debs[*]}" >&2
-    exit 1
-}
+if [ "${#debs[@]}" != 1 ] || [ "$deb" != "$dir/calvex_${version}_$(dpkg --print-architecture).deb" ]; then
+    fail "expected one calvex_${version}_<arch>.deb in $dir, found: ${debs[*]}"
+fi
 echo "== $deb"
 dpkg-deb --info "$deb"
 
@@ -56,13 +60,9 @@ desktop-file-validate "$unpacked"/usr/share/applications/*.desktop
 
 [ "$install_check" = 1 ] || exit 0
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "package.sh: --install-check installs the package: run it as root" >&2
-    exit 1
-fi
+[ "$(id -u)" -eq 0 ] || fail "--install-check installs the package: run it as root"
 if dpkg-query -W -f='${Status}' calvex 2>/dev/null | grep -q 'ok installed'; then
-    echo "package.sh: calvex is installed on this machine already; not touching it" >&2
-    exit 1
+    fail "calvex is installed on this machine already; not touching it"
 fi
 
 # What the install rules lay out under /usr: the package must hold exactly that.
@@ -86,53 +86,51 @@ apt-get update -qq
 (cd "$dir" && apt-get install -y -qq ./calvex_*.deb)
 
 echo "== the installed program"
-[ "$(command -v calvex)" = /usr/bin/calvex ]
+[ "$(command -v calvex)" = /usr/bin/calvex ] || fail "calvex is not found as /usr/bin/calvex"
 # No display: the command line must not need one.
 run_installed() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/calvex "$@"; }
 run_installed --version | tee "$scratch/version"
-[ "$(cat "$scratch/version")" = "calvex $version" ]
+[ "$(cat "$scratch/version")" = "calvex $version" ] || fail "--version does not say calvex $version"
 # The installed program writes what the one just built writes.
 mkdir "$scratch/installed" "$scratch/built"
 for side in installed built; do
     cp "$ROOT/fuzz/corpus/circuitfile/two-by-three.orv" "$scratch/$side/"
 done
 (cd "$scratch/installed" && run_installed --export two-by-three.orv) | tee "$scratch/export.out"
-[ "$(cat "$scratch/export.out")" = "two-by-three.orv: 1 EDB and 2 CBB set to default" ]
+[ "$(cat "$scratch/export.out")" = "two-by-three.orv: 1 EDB and 2 CBB set to default" ] ||
+    fail "--export does not report the fill counts of two-by-three.orv"
 (cd "$scratch/built" && env -u DISPLAY -u WAYLAND_DISPLAY "$dir/calvex" --export two-by-three.orv >/dev/null)
 for file in QuantLinstp.txt QuantReg.txt QuantPhase.txt QuantGate.txt; do
-    cmp "$scratch/installed/$file" "$scratch/built/$file" || {
-        echo "package.sh: the installed program's $file differs from the build's" >&2
-        exit 1
-    }
+    cmp "$scratch/installed/$file" "$scratch/built/$file" ||
+        fail "the installed program's $file differs from the build's"
 done
 
 echo "== dpkg -L calvex against the install layout"
 listed=$(dpkg -L calvex | while read -r path; do [ -d "$path" ] || echo "$path"; done | sort)
 if [ "$listed" != "$layout" ]; then
     diff <(echo "$layout") <(echo "$listed") >&2 || true
-    echo "package.sh: the package's files differ from the install layout (< layout, > package)" >&2
-    exit 1
+    fail "the package's files differ from the install layout (< layout, > package)"
 fi
 while read -r path; do
-    [ -e "$path" ] || {
-        echo "package.sh: $path is listed but not installed" >&2
-        exit 1
-    }
+    [ -e "$path" ] || fail "$path is listed but not installed"
 done <<<"$listed"
 echo "$(wc -l <<<"$listed") files, as laid out"
 # Debian's triggers took the type in, so the check after purging means something.
 if [ -f /usr/share/mime/globs2 ] && ! grep -q ':application/x-calvex-circuit:\*\.orv' /usr/share/mime/globs2; then
-    echo "package.sh: installed, *.orv does not map to the circuit type" >&2
-    exit 1
+    fail "installed, *.orv does not map to the circuit type"
 fi
 
 echo "== apt-get purge"
 apt-get purge -y -qq calvex
 left=()
 while read -r path; do
-    [ -e "$path" ] || [ -L "$path" ] && left+=("$path")
+    if [ -e "$path" ] || [ -L "$path" ]; then
+        left+=("$path")
+    fi
 done <<<"$listed"
-[ -d /usr/share/doc/calvex ] && left+=(/usr/share/doc/calvex)
+if [ -d /usr/share/doc/calvex ]; then
+    left+=(/usr/share/doc/calvex)
+fi
 status=$(dpkg-query -W -f='${Status}' calvex 2>/dev/null || true)
 case "$status" in
 "" | *not-installed) ;;
@@ -144,8 +142,5 @@ fi
 if [ -f /usr/share/applications/mimeinfo.cache ] && grep -q 'calvex' /usr/share/applications/mimeinfo.cache; then
     left+=("calvex in the desktop database")
 fi
-if [ ${#left[@]} -gt 0 ]; then
-    printf 'package.sh: left after purge: %s\n' "${left[@]}" >&2
-    exit 1
-fi
+[ ${#left[@]} -eq 0 ] || fail "left after purge: ${left[*]}"
 echo "package.sh: installed, ran, and purged without a trace"
