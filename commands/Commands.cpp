@@ -7,6 +7,7 @@
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "sheet/StatusWidgets.h"
+#include "text/Errors.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -32,6 +33,14 @@ void setDimensionsEnabled(CommandShell &shell, bool enabled)
     shell.buttonAccept->setEnabled(enabled);
 }
 
+// Only where the sheet's counts parse, which every caller has just made
+// sure of: at start and after a reset they are "1", after a save or an open
+// they were parsed.
+void markCircuitSaved(CommandShell &shell)
+{
+    shell.savedCircuit = CircuitFileBytes(*shell.sheet);
+}
+
 } // namespace
 
 void DefaultButton::set(QPushButton *button)
@@ -48,6 +57,7 @@ void StartInSetup(CommandShell &shell)
     shell.progress->setPosition(0);
     setRunAndSaveEnabled(shell, false);
     SetAllCellsEnabled(*shell.sheet, false);
+    markCircuitSaved(shell);
 }
 
 void ResetSheet(CommandShell &shell)
@@ -70,6 +80,7 @@ void ResetSheet(CommandShell &shell)
     // before an Open, and the export's marks gone as well.
     ClearSheetForOpen(sheet);
     ClearMarks(sheet);
+    markCircuitSaved(shell);
 }
 
 void ConfirmNew(CommandShell &shell)
@@ -122,15 +133,44 @@ void OpenCircuitFile(CommandShell &shell, const QString &path)
     // Editing mode; unlike Accept, the status bar and default button stay.
     setDimensionsEnabled(shell, false);
     setRunAndSaveEnabled(shell, true);
+    markCircuitSaved(shell);
 }
 
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog)
 {
-    if (const std::optional<QString> path = ChooseSavePath(saveDialog, shell.window))
+    if (const std::optional<QString> path = ChooseSavePath(saveDialog, shell.window)) {
         SaveCircuitFile(*shell.sheet, *path, shell.window);
+        markCircuitSaved(shell);
+    }
 }
 
 void RunCircuit(CommandShell &shell)
 {
     RunExport({*shell.sheet, *shell.status, *shell.progress});
+}
+
+bool HasUnsavedChanges(const CommandShell &shell)
+{
+    try {
+        return CircuitFileBytes(*shell.sheet) != shell.savedCircuit;
+    } catch (const CalvexError &) {
+        // Counts that are no integers: no file that was saved or opened.
+        return true;
+    }
+}
+
+bool ConfirmClose(CommandShell &shell, const std::function<QFileDialog &()> &saveDialog)
+{
+    if (!HasUnsavedChanges(shell))
+        return true;
+    switch (ShowQuestion(shell.window, QString::fromLatin1(kSaveChangesText))) {
+    case DialogSeam::Answer::Yes:
+        SaveCircuit(shell, saveDialog());
+        return !HasUnsavedChanges(shell);
+    case DialogSeam::Answer::No:
+        return true;
+    case DialogSeam::Answer::Cancel:
+        break;
+    }
+    return false;
 }

@@ -2,6 +2,10 @@
 
 #include "sheet/CircuitSheet.h"
 
+#include <QByteArray>
+
+#include <functional>
+
 class ProgressIndicator;
 class QAction;
 class QFileDialog;
@@ -35,10 +39,17 @@ struct CommandShell
     ProgressIndicator *progress = nullptr;
     DefaultButton *defaultButton = nullptr;
     QWidget *window = nullptr; // parent of boxes
+    // The circuit file as last saved or opened, or as Save would have
+    // written the sheet at start, New or Reset all: closing asks first only
+    // when Save would now write something else.
+    QByteArray savedCircuit;
 };
 
 inline const char kConfirmNewText[]
     = "Any unsaved informatiion will be lost. Are you shure you whant to proceed?";
+
+inline const char kSaveChangesText[]
+    = "The circuit has changes that are not saved. Save them before closing?";
 
 // The window's creation steps after binding the cells: the progress at 0,
 // Run and Save off, every cell disabled; the rest keeps its designed state.
@@ -60,3 +71,14 @@ void OpenCircuitFile(CommandShell &shell, const QString &path);
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog);
 // Run: the export.
 void RunCircuit(CommandShell &shell);
+
+// Whether the circuit file Save would write now differs from savedCircuit,
+// a Run's fills included. A sheet whose counts Save cannot write differs.
+bool HasUnsavedChanges(const CommandShell &shell);
+// Exit, the close box and the end of the desktop session: true when the
+// window may close. Without unsaved changes at once; with them it asks
+// whether to save them. Yes saves through the save dialog, with its prompts
+// and messages, and closes only once the file is written: a cancelled
+// dialog keeps the window, and so does a failed save, which raises its
+// error. No closes without writing anything; Cancel keeps the window.
+bool ConfirmClose(CommandShell &shell, const std::function<QFileDialog &()> &saveDialog);

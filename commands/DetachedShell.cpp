@@ -15,7 +15,7 @@ DetachedShell::DetachedShell()
     auto *run = new QAction(QStringLiteral("&Run"), host);
     shell = CommandShell {&detached.sheet,   buttonAccept,   buttonExport, toolButton3,
                           toolButton5,       saveAs,         run,          detached.status,
-                          detached.progress, &defaultButton, host};
+                          detached.progress, &defaultButton, host,         {}};
     defaultButton.set(buttonAccept);
     StartInSetup(shell);
 }

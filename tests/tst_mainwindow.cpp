@@ -309,6 +309,7 @@ void TestMainWindow::everyTriggerRunsItsCommand()
     }
     const QString circuit = m_dir->filePath(QStringLiteral("c.orv"));
     m_dialogs->confirmAnswer = true;
+    m_dialogs->questionAnswer = DialogSeam::Answer::No; // close without saving
     m_dialogs->nextFilePath = circuit;
     if (command == QLatin1String("open"))
         writeCircuit(circuit, "3", "2");
@@ -345,8 +346,11 @@ void TestMainWindow::everyTriggerRunsItsCommand()
         QCOMPARE(sheet.cells[0].param->text(), QStringLiteral("7")); // still editing
         QVERIFY(!sheet.qubitCount->isEnabled());
     } else if (command == QLatin1String("exit")) {
+        // The typed phase is not saved: asked first, answered No.
         QVERIFY(!m_form->isVisible());
-        QVERIFY(m_dialogs->shown.isEmpty()); // nothing asked
+        QCOMPARE(m_dialogs->texts(QStringLiteral("question")),
+                 QStringList {QString::fromLatin1(kSaveChangesText)});
+        QCOMPARE(m_dialogs->shown.size(), 1);
     } else if (command == QLatin1String("reset")) {
         QVERIFY(m_dialogs->shown.isEmpty()); // never asks
         QVERIFY(sheet.cells[0].param->text().isEmpty());
@@ -535,10 +539,12 @@ void TestMainWindow::ctrlXExitsFromAParameterField()
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     field->setFocus();
+    m_dialogs->questionAnswer = DialogSeam::Answer::No;
     QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(field->text(), QStringLiteral("123")); // not cut
-    QVERIFY(m_dialogs->shown.isEmpty());
+    QCOMPARE(m_dialogs->texts(QStringLiteral("question")),
+             QStringList {QString::fromLatin1(kSaveChangesText)});
 }
 
 void TestMainWindow::ctrlSSavesOnlyInEditing()

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -171,13 +172,17 @@ MainWindow::MainWindow(QWidget *parent)
     // Fixed size: the menu bar plus the client area, and no resizing.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_shell = CommandShell {
-        &m_sheet, m_buttonAccept, m_buttonExport, m_toolButtons[2], m_toolButtons[3],
-        m_save1,  m_run,          m_statusBar1,   m_progressBar1,   &m_defaultButton,
-        this};
+    m_shell = CommandShell {&m_sheet,         m_buttonAccept,   m_buttonExport, m_toolButtons[2],
+                            m_toolButtons[3], m_save1,          m_run,          m_statusBar1,
+                            m_progressBar1,   &m_defaultButton, this,           {}};
     m_defaultButton.set(m_buttonAccept);
 
     qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        if (!SessionCommitData([&manager] { return manager.allowsInteraction(); }))
+            manager.cancel();
+        manager.release();
+    });
     FormCreate();
     m_sheet.qubitCount->setFocus();
 }
@@ -423,6 +428,30 @@ void MainWindow::Exit1Click()
     close();
 }
 
+bool MainWindow::FormCloseQuery()
+{
+    // One question at a time: a second request while it or its save dialog
+    // shows (the session ending, say) waits for that answer.
+    if (m_asking)
+        return false;
+    m_asking = true;
+    bool canClose = false;
+    command([this, &canClose] {
+        canClose = ConfirmClose(m_shell, [this]() -> QFileDialog & { return *saveDialog(); });
+    });
+    m_asking = false;
+    return canClose;
+}
+
+bool MainWindow::SessionCommitData(const std::function<bool()> &allowsInteraction)
+{
+    if (!HasUnsavedChanges(m_shell))
+        return true;
+    // Where the session lets nobody ask, the program cannot keep it going.
+    m_closeAnswered = !allowsInteraction() || FormCloseQuery();
+    return m_closeAnswered;
+}
+
 void MainWindow::Resetall1Click()
 {
     command([this] { ResetSheet(m_shell); });
@@ -459,6 +488,8 @@ bool MainWindow::handleEnter(QWidget *target)
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress)
+        m_closeAnswered = false;
     if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
@@ -487,6 +518,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!m_closeAnswered && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
     // The program ends with this window, About window or not.
     if (m_about)
         m_about->close();

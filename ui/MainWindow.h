@@ -64,6 +64,13 @@ public:
     void Resetall1Click();
     void ButtonAcceptClick();
     void About1Click();
+    // Asked before the window closes (Exit, Ctrl+X, the close box, Alt+F4):
+    // true when it may.
+    bool FormCloseQuery();
+    // The desktop session is ending: asks as closing does, where the session
+    // lets the program ask (allowsInteraction, called only when there is
+    // something to lose). False keeps the session going.
+    bool SessionCommitData(const std::function<bool()> &allowsInteraction);
 
     // A file named on the command line: opened as Open opens the file its
     // dialog confirmed, without asking first (the sheet is new).
@@ -117,5 +124,9 @@ private:
     QFileDialog *m_saveDialog1 = nullptr;
     QFileDialog *m_openDialog1 = nullptr;
     QPointer<AboutWindow> m_about;
+    bool m_asking = false; // the close question or its save dialog shows
+    // Answered at the end of the session: the close that follows asks no
+    // more, unless the user went on working (the session's end cancelled).
+    bool m_closeAnswered = false;
     bool m_placed = false;
 };
