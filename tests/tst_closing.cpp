@@ -1,0 +1,395 @@
+// Closing asks before work is lost, and only then: every way of closing,
+// after every kind of change, with every answer, and what is on disk after.
+
+#include "commands/Commands.h"
+#include "files/CircuitFile.h"
+#include "sheet/Messages.h"
+#include "sheet/Selector.h"
+#include "support/FolderSnapshot.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SheetFixture.h"
+#include "ui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using Answer = DialogSeam::Answer;
+
+// How each answer to the question is given; the dialogs and prompts of a
+// save that follows Yes are answered as the row says.
+enum class Reply { NotAsked, YesSaved, YesCancelled, YesFailed, No, Cancel };
+
+struct Change
+{
+    const char *name;
+    const char *steps;
+    bool unsaved;
+};
+
+// Steps: accept, type (a phase in cell (0,0)), untype (its last character
+// removed), state (an initial state chosen), count (a qubit count that is no
+// integer), run, save, open, new, reset, open-cancel (Open confirmed, its
+// dialog cancelled).
+const Change kChanges[] = {
+    {"no change", "", false},
+    {"dimensions accepted: the hidden gates become I", "accept", true},
+    {"a phase typed", "accept type", true},
+    {"saved, a phase typed, then deleted", "accept save type untype", false},
+    {"an initial state chosen in Setup", "state", true},
+    {"a qubit count that is no integer", "count", true},
+    {"Run's fills", "accept run", true},
+    {"typed, then saved", "accept type save", false},
+    {"typed after a save", "accept type save type", true},
+    {"opened", "open", false},
+    {"typed after an open", "open type", true},
+    {"typed, then New", "accept type new", false},
+    {"typed, then Reset all", "accept type reset", false},
+    {"typed, Open confirmed and cancelled: the start's empty sheet", "accept type open-cancel",
+     false},
+};
+
+const struct
+{
+    const char *name;
+    Reply reply;
+} kReplies[] = {
+    {"Yes, saved", Reply::YesSaved},
+    {"Yes, dialog cancelled", Reply::YesCancelled},
+    {"Yes, save failed", Reply::YesFailed},
+    {"No", Reply::No},
+    {"Cancel", Reply::Cancel},
+};
+
+const char *const kTriggers[] = {"File > Exit", "Ctrl+X", "close event", "session end"};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reply)
+
+class TestClosing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void closingRules_data();
+    void closingRules();
+    void sessionEndAnswersTheCloseThatFollows();
+    void sessionThatLetsNobodyAskEnds();
+    void realQuestionBox_data();
+    void realQuestionBox();
+
+private:
+    void apply(const QString &steps);
+    bool trigger(const QString &how);
+    QAction *action(const char *name) const
+    {
+        return m_form->findChild<QAction *>(QLatin1String(name));
+    }
+
+    std::unique_ptr<ScopedWorkingDirectory> m_dir;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<MainWindow> m_form;
+};
+
+void TestClosing::init()
+{
+    m_dir = std::make_unique<ScopedWorkingDirectory>();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_form = std::make_unique<MainWindow>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TestClosing::cleanup()
+{
+    m_form.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestClosing::apply(const QString &steps)
+{
+    CircuitSheet &sheet = m_form->sheet();
+    const QString circuit = m_dir->filePath(QStringLiteral("opened.orv"));
+    m_dialogs->confirmAnswer = true;
+    for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("accept")) {
+            m_form->ButtonAcceptClick();
+        } else if (step == QLatin1String("type") || step == QLatin1String("untype")) {
+            ParameterField *field = sheet.cells[0].param;
+            field->setFocus();
+            field->end(false);
+            if (step == QLatin1String("type"))
+                QTest::keyClicks(field, QStringLiteral("7"));
+            else
+                QTest::keyClick(field, Qt::Key_Backspace);
+        } else if (step == QLatin1String("state")) {
+            sheet.registers[3]->chooseItem(2);
+        } else if (step == QLatin1String("count")) {
+            sheet.qubitCount->setEditText(QStringLiteral("abc"));
+        } else if (step == QLatin1String("run")) {
+            m_form->RunClick();
+        } else if (step == QLatin1String("save")) {
+            m_dialogs->nextFilePath = m_dir->filePath(QStringLiteral("saved.orv"));
+            m_form->Save1Click();
+        } else if (step == QLatin1String("open")) {
+            QByteArray bytes = "2\r\n3\r\n";
+            for (int i = 2; i < kCircuitFileLines; ++i)
+                bytes += i == 2 ? "|1>\r\n" : "\r\n";
+            WriteFileBytes(circuit, bytes);
+            m_dialogs->nextFilePath = circuit;
+            m_form->OpenClick();
+        } else if (step == QLatin1String("open-cancel")) {
+            m_dialogs->nextFilePath.clear();
+            m_form->OpenClick();
+        } else if (step == QLatin1String("new")) {
+            m_form->New1Click();
+        } else if (step == QLatin1String("reset")) {
+            m_form->Resetall1Click();
+        } else {
+            QFAIL(qPrintable(step));
+        }
+    }
+    QCOMPARE(m_dialogs->errors(), QStringList());
+}
+
+// True when the window may close: closed, or for the session, let it end.
+bool TestClosing::trigger(const QString &how)
+{
+    if (how == QLatin1String("File > Exit")) {
+        action("Exit1")->trigger();
+    } else if (how == QLatin1String("Ctrl+X")) {
+        // In a phase field where it is enabled, where it would cut text.
+        ParameterField *field = m_form->sheet().cells[0].param;
+        QWidget *target
+            = field->isEnabled() ? static_cast<QWidget *>(field) : m_form->sheet().qubitCount;
+        target->setFocus();
+        const QString before = field->text();
+        field->selectAll();
+        QTest::keyClick(target, Qt::Key_X, Qt::ControlModifier);
+        if (field->text() != before)
+            qWarning("Ctrl+X cut the text");
+    } else if (how == QLatin1String("close event")) {
+        m_form->close(); // as the close box, Alt+F4 or the window menu
+    } else {
+        const bool mayEnd = m_form->SessionCommitData([] { return true; });
+        // The session, not the program, ends it.
+        if (!m_form->isVisible())
+            qWarning("the window closed itself at the session's end");
+        return mayEnd;
+    }
+    return !m_form->isVisible();
+}
+
+void TestClosing::closingRules_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<QString>("how");
+
+    for (const Change &change : kChanges) {
+        for (const char *how : kTriggers) {
+            if (!change.unsaved) {
+                QTest::addRow("%s, %s: not asked", change.name, how)
+                    << QString::fromLatin1(change.steps) << false << Reply::NotAsked
+                    << QString::fromLatin1(how);
+                continue;
+            }
+            for (const auto &reply : kReplies) {
+                QTest::addRow("%s, %s: %s", change.name, how, reply.name)
+                    << QString::fromLatin1(change.steps) << true << reply.reply
+                    << QString::fromLatin1(how);
+            }
+        }
+    }
+}
+
+void TestClosing::closingRules()
+{
+    QFETCH(QString, steps);
+    QFETCH(bool, unsaved);
+    QFETCH(Reply, reply);
+    QFETCH(QString, how);
+
+    apply(steps);
+    m_dialogs->shown.clear();
+    CircuitSheet &sheet = m_form->sheet();
+    const bool countsParse = sheet.qubitCount->currentText() != QLatin1String("abc");
+    const std::optional<QByteArray> circuit
+        = countsParse ? std::optional<QByteArray>(CircuitFileBytes(sheet)) : std::nullopt;
+    const QString target = m_dir->filePath(QStringLiteral("closed.orv"));
+
+    m_dialogs->questionAnswer = reply == Reply::No ? Answer::No
+        : reply == Reply::Cancel                   ? Answer::Cancel
+                                                   : Answer::Yes;
+    m_dialogs->confirmAnswer = true; // creating the file
+    m_dialogs->nextFilePath = reply == Reply::YesSaved ? target
+        : reply == Reply::YesFailed ? m_dir->filePath(QStringLiteral("no such folder/closed.orv"))
+                                    : QString();
+    const FolderSnapshot before(m_dir->path());
+
+    const bool closed = trigger(how);
+
+    // Asked exactly when something would be lost.
+    QCOMPARE(m_dialogs->texts(QStringLiteral("question")),
+             unsaved ? QStringList {QString::fromLatin1(kSaveChangesText)} : QStringList());
+    const bool written = reply == Reply::YesSaved && countsParse;
+    QCOMPARE(closed, reply == Reply::NotAsked || reply == Reply::No || written);
+
+    // Counts that are no integers fail the save before any file is made.
+    QStringList errors;
+    if ((reply == Reply::YesSaved || reply == Reply::YesFailed) && !countsParse)
+        errors << QStringLiteral("'abc' is not a valid integer value");
+    else if (reply == Reply::YesFailed)
+        errors << QStringLiteral("Invalid filename");
+    QCOMPARE(m_dialogs->errors(), errors);
+
+    // On disk: the circuit as it stood, where Yes saved it, and nothing else.
+    const FolderSnapshot after(m_dir->path());
+    if (written) {
+        QCOMPARE(before.differences(after), QStringList {QStringLiteral("closed.orv is new")});
+        QCOMPARE(after.bytes(QStringLiteral("closed.orv")), *circuit);
+        QCOMPARE(m_dialogs->informations(),
+                 QStringList {QStringLiteral("File %1 created").arg(target)});
+    } else {
+        QCOMPARE(before.differences(after), QStringList());
+    }
+    // A window kept open keeps the circuit as it was.
+    if (!closed && circuit)
+        QCOMPARE(CircuitFileBytes(sheet), *circuit);
+}
+
+void TestClosing::sessionEndAnswersTheCloseThatFollows()
+{
+    apply(QStringLiteral("accept type"));
+    m_dialogs->questionAnswer = Answer::No;
+    QVERIFY(m_form->SessionCommitData([] { return true; }));
+    QCOMPARE(m_dialogs->shown.size(), 1);
+
+    // Had the session's end been cancelled, the user goes on working, and
+    // the next close asks again.
+    QTest::keyClicks(m_form->sheet().cells[0].param, QStringLiteral("8"));
+    m_dialogs->questionAnswer = Answer::Cancel;
+    QVERIFY(!m_form->close());
+    QCOMPARE(m_dialogs->shown.size(), 2);
+
+    // At the session's end, the close that follows the answer asks nothing.
+    m_dialogs->questionAnswer = Answer::No;
+    QVERIFY(m_form->SessionCommitData([] { return true; }));
+    QCOMPARE(m_dialogs->shown.size(), 3);
+    QVERIFY(m_form->close());
+    QCOMPARE(m_dialogs->shown.size(), 3);
+}
+
+void TestClosing::sessionThatLetsNobodyAskEnds()
+{
+    bool askedToInteract = false;
+    const auto noInteraction = [&askedToInteract] {
+        askedToInteract = true;
+        return false;
+    };
+    // Nothing to lose: the session is not even asked to let the program ask.
+    QVERIFY(m_form->SessionCommitData(noInteraction));
+    QVERIFY(!askedToInteract);
+
+    // Something to lose, but nobody may be asked: the session ends, and so
+    // does the window when the session closes it.
+    apply(QStringLiteral("accept type"));
+    QVERIFY(m_form->SessionCommitData(noInteraction));
+    QVERIFY(askedToInteract);
+    QVERIFY(m_form->close());
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+void TestClosing::realQuestionBox_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("Escape is Cancel") << "Escape" << false;
+    QTest::newRow("the box's close box is Cancel") << "close box" << false;
+    QTest::newRow("Cancel") << "Cancel" << false;
+    QTest::newRow("N is No") << "N" << true;
+    QTest::newRow("Enter is Yes, the default; its save dialog cancelled") << "Enter" << false;
+}
+
+void TestClosing::realQuestionBox()
+{
+    QFETCH(QString, press);
+    QFETCH(bool, closed);
+
+    apply(QStringLiteral("accept type"));
+    m_dialogs.reset(); // the real box, and the real save dialog after Yes
+
+    QString caption, text, defaultButton, escapeButton;
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool answered = false;
+    bool dialogShown = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        defaultButton = box->defaultButton()->text();
+        escapeButton = box->escapeButton()->text();
+        if (press == QLatin1String("Escape")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (press == QLatin1String("close box")) {
+            box->close();
+        } else if (press == QLatin1String("Cancel")) {
+            box->escapeButton()->click();
+        } else if (press == QLatin1String("N")) {
+            QTest::keyClick(box, Qt::Key_N);
+        } else {
+            // Yes opens the save dialog, which is then cancelled.
+            QTimer::singleShot(0, this, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialogShown = true;
+                dialog->reject();
+            });
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        answered = true;
+    });
+    action("Exit1")->trigger();
+    QTRY_VERIFY(answered);
+    QCOMPARE(caption, QStringLiteral("Confirm"));
+    QCOMPARE(text, QString::fromLatin1(kSaveChangesText));
+    QCOMPARE(icon, QMessageBox::Question);
+    buttons.sort();
+    QCOMPARE(
+        buttons,
+        (QStringList {QStringLiteral("&No"), QStringLiteral("&Yes"), QStringLiteral("Cancel")}));
+    QCOMPARE(defaultButton, QStringLiteral("&Yes"));
+    QCOMPARE(escapeButton, QStringLiteral("Cancel"));
+    QCOMPARE(dialogShown, press == QLatin1String("Enter"));
+    QCOMPARE(!m_form->isVisible(), closed);
+    QCOMPARE(m_form->sheet().cells[0].param->text(), QStringLiteral("7"));
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+QTEST_MAIN(TestClosing)
+#include "tst_closing.moc"
