@@ -2,6 +2,8 @@
 #include "files/CircuitPicture.h"
 #include "sheet/DetachedSheet.h"
 #include "sheet/SheetOperations.h"
+#include "support/FolderSnapshot.h"
+#include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
 #include "text/Errors.h"
@@ -26,6 +28,8 @@
 namespace {
 
 using Shape = PictureCell::Shape;
+
+const QString kProgram = QStringLiteral(CALVEX_PROGRAM);
 
 QString picturesDir()
 {
@@ -154,6 +158,10 @@ private Q_SLOTS:
     void defaultPath_data();
     void defaultPath();
     void writesWholeFilesOnly();
+
+    void commandLine_data();
+    void commandLine();
+    void commandLineGivesTheSameBytesTwice();
 
 private:
     QByteArray golden(const QString &name, const QByteArray &actual);
@@ -642,6 +650,123 @@ void TestCircuitPicture::writesWholeFilesOnly()
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList {QStringLiteral("one.svg")});
+}
+
+void TestCircuitPicture::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QString>("written"); // the one file the run adds; empty: none
+    QTest::addColumn<QString>("golden"); // what it holds: a golden file, or "png"
+
+    const auto args
+        = [](const char *text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
+    const QByteArray refused("calvex: refused.orv: Must Be Number Between -360 and 360!\n"
+                             "calvex: refused.orv: 'abc' is not a valid integer value.\n"
+                             "calvex: refused.orv: Must Be Number Between -360 and 360!\n"
+                             "calvex: refused.orv: '5 ' is not a valid integer value.\n");
+    const QByteArray usage("Usage: calvex [FILE]\n"
+                           "       calvex --export FILE... [--output DIR]\n"
+                           "       calvex --picture FILE [--output OUT]\n"
+                           "       calvex --help | --version\n");
+
+    QTest::newRow("FILE's name with .svg")
+        << args("--picture two-by-three.orv") << 0 << QByteArray() << "two-by-three.svg"
+        << "two-by-three.svg";
+    QTest::newRow("in FILE's folder")
+        << args("--picture sub/two-by-three.orv") << 0 << QByteArray() << "sub/two-by-three.svg"
+        << "two-by-three.svg";
+    QTest::newRow("TeX; OUT from the folder started in")
+        << args("--picture sub/two-by-three.orv --output two.tex") << 0 << QByteArray() << "two.tex"
+        << "two-by-three.tex";
+    QTest::newRow("extension in capitals")
+        << args("--picture two-by-three.orv -o TWO.SVG") << 0 << QByteArray() << "TWO.SVG"
+        << "two-by-three.svg";
+    QTest::newRow("refused phases: reported, still drawn")
+        << args("--picture refused.orv") << 1 << refused << "refused.svg"
+        << "refused.svg";
+    QTest::newRow("PNG") << args("--picture refused.orv --output=r.png") << 1 << refused << "r.png"
+                         << "png";
+    QTest::newRow("FILE missing: no picture")
+        << args("--picture missing.orv") << 1
+        << QByteArray("calvex: missing.orv: File not found.\n") << QString() << QString();
+    QTest::newRow("FILE that Open cannot load: no picture")
+        << args("--picture bad.orv") << 1
+        << QByteArray("calvex: bad.orv: 'x' is not a valid integer value.\n") << QString()
+        << QString();
+    QTest::newRow("OUT in a missing folder")
+        << args("--picture two-by-three.orv -o no/two.svg") << 1
+        << QByteArray("calvex: no/two.svg: Invalid filename.\n") << QString() << QString();
+    QTest::newRow("no FILE") << args("--picture") << 2
+                             << "calvex: --picture needs a FILE.\n" + usage << QString()
+                             << QString();
+    QTest::newRow("two FILEs") << args("--picture refused.orv two-by-three.orv") << 2
+                               << "calvex: --picture draws one FILE.\n" + usage << QString()
+                               << QString();
+    QTest::newRow("OUT of another format")
+        << args("--picture refused.orv -o r.pdf") << 2
+        << "calvex: --output 'r.pdf': a picture's name ends in .svg, .png or .tex.\n" + usage
+        << QString() << QString();
+    QTest::newRow("with --export")
+        << args("--picture --export refused.orv") << 2
+        << "calvex: --export and --picture go one at a time.\n" + usage << QString() << QString();
+}
+
+void TestCircuitPicture::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, err);
+    QFETCH(QString, written);
+    QFETCH(QString, golden);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    for (const char *circuit : {"two-by-three.orv", "refused.orv", "sub/two-by-three.orv"}) {
+        const QString name = QString::fromLatin1(circuit);
+        WriteFileBytes(dir.filePath(name), ReadFileBytes(circuitPath(QFileInfo(name).baseName())));
+    }
+    WriteFileBytes(dir.filePath(QStringLiteral("bad.orv")), "x\r\n3\r\n");
+    const FolderSnapshot before(dir.path());
+
+    const Outcome program = RunWithoutDisplay(kProgram, arguments, dir.path());
+    QCOMPARE(program.status, status);
+    QCOMPARE(program.err, err);
+    QCOMPARE(program.out, QByteArray()); // silent on success, too
+
+    const FolderSnapshot after(dir.path());
+    const QStringList added = written.isEmpty() ? QStringList() : QStringList {written};
+    QCOMPARE(after.differencesBesides(before, added), QStringList());
+    if (written.isEmpty())
+        return;
+    QVERIFY2(after.contains(written), qPrintable(written));
+    const QByteArray bytes = after.bytes(written);
+    if (golden == QLatin1String("png")) {
+        // What the picture's own code draws here, fonts and Qt being the same.
+        QCOMPARE(bytes, PicturePng(openPicture(circuitPath(QStringLiteral("refused")))));
+        QImage png;
+        QVERIFY(png.loadFromData(bytes, "PNG"));
+        QVERIFY(png.hasAlphaChannel());
+    } else {
+        QCOMPARE(bytes, ReadFileBytes(picturesDir() + QLatin1Char('/') + golden));
+    }
+}
+
+void TestCircuitPicture::commandLineGivesTheSameBytesTwice()
+{
+    QTemporaryDir dir;
+    WriteFileBytes(dir.filePath(QStringLiteral("full.orv")),
+                   ReadFileBytes(circuitPath(QStringLiteral("full"))));
+    for (const QString &out :
+         {QStringLiteral("full.svg"), QStringLiteral("full.png"), QStringLiteral("full.tex")}) {
+        const QStringList arguments {QStringLiteral("--picture"), QStringLiteral("full.orv"),
+                                     QStringLiteral("-o"), out};
+        QCOMPARE(RunWithoutDisplay(kProgram, arguments, dir.path()).status, 0);
+        const QByteArray first = ReadFileBytes(dir.filePath(out));
+        QCOMPARE(RunWithoutDisplay(kProgram, arguments, dir.path()).status, 0);
+        QVERIFY2(ReadFileBytes(dir.filePath(out)) == first, qPrintable(out));
+    }
 }
 
 QTEST_MAIN(TestCircuitPicture)

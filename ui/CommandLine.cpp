@@ -1,8 +1,10 @@
 #include "ui/CommandLine.h"
 
 #include "commands/Commands.h"
+#include "files/CircuitPicture.h"
 #include "files/Export.h"
 #include "sheet/StatusWidgets.h"
+#include "text/Errors.h"
 #include "text/Version.h"
 #include "ui/HeadlessSession.h"
 
@@ -40,9 +42,10 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList {QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption exportOption(QStringLiteral("export"));
+    const QCommandLineOption pictureOption(QStringLiteral("picture"));
     const QCommandLineOption output(QStringList {QStringLiteral("o"), QStringLiteral("output")},
                                     QString(), QStringLiteral("DIR"));
-    parser.addOptions({help, version, exportOption, output});
+    parser.addOptions({help, version, exportOption, pictureOption, output});
     // Qt's own options, as QApplication takes them, passed on to it; the
     // help leaves them to Qt's documentation.
     QList<QCommandLineOption> qtOptions;
@@ -84,17 +87,32 @@ CommandLine ParseCommandLine(const QStringList &arguments)
             line.qtOptions << name << value;
     }
     line.files = parser.positionalArguments();
-    line.outputDir = parser.value(output);
+    line.output = parser.value(output);
+    if (parser.isSet(exportOption) && parser.isSet(pictureOption))
+        return usageError(QStringLiteral("--export and --picture go one at a time."));
     if (parser.isSet(exportOption)) {
         if (line.files.isEmpty())
             return usageError(QStringLiteral("--export needs at least one FILE."));
-        if (parser.isSet(output) && line.outputDir.isEmpty())
+        if (parser.isSet(output) && line.output.isEmpty())
             return usageError(QStringLiteral("--output needs a folder."));
         line.mode = CommandLine::Mode::Export;
         return line;
     }
+    if (parser.isSet(pictureOption)) {
+        if (line.files.size() != 1) {
+            return usageError(line.files.isEmpty() ? QStringLiteral("--picture needs a FILE.")
+                                                   : QStringLiteral("--picture draws one FILE."));
+        }
+        if (parser.isSet(output) && !PictureFormatOf(line.output)) {
+            return usageError(
+                QStringLiteral("--output '%1': a picture's name ends in .svg, .png or .tex.")
+                    .arg(line.output));
+        }
+        line.mode = CommandLine::Mode::Picture;
+        return line;
+    }
     if (parser.isSet(output))
-        return usageError(QStringLiteral("--output goes with --export."));
+        return usageError(QStringLiteral("--output goes with --export or --picture."));
     if (line.files.size() > 1)
         return usageError(QStringLiteral("The editor opens one FILE; --export takes several."));
     line.mode = CommandLine::Mode::Editor;
@@ -105,6 +123,7 @@ QString UsageText()
 {
     return QStringLiteral("Usage: calvex [FILE]\n"
                           "       calvex --export FILE... [--output DIR]\n"
+                          "       calvex --picture FILE [--output OUT]\n"
                           "       calvex --help | --version\n");
 }
 
@@ -126,9 +145,17 @@ QString HelpText()
               "bar; each message the editor would show in a box goes to standard error\n"
               "as \"calvex: FILE: message\", and the next FILE follows.\n"
               "\n"
+              "With --picture no window opens either: FILE is drawn as Run would export\n"
+              "it, into OUT or else FILE's name with .svg. OUT's extension chooses the\n"
+              "format: .svg, .png (twice the SVG's size) or .tex (a quantikz environment).\n"
+              "A phase Run would refuse is drawn as written, in red, and its message goes\n"
+              "to standard error as \"calvex: FILE: message\"; the picture is still written.\n"
+              "\n"
               "Options:\n"
               "  --export          Export each FILE without opening a window.\n"
+              "  --picture         Draw FILE as a picture without opening a window.\n"
               "  -o, --output DIR  Write the export files into DIR (with --export).\n"
+              "  -o, --output OUT  Write the picture to OUT (with --picture).\n"
               "  -h, --help        Show this help and exit.\n"
               "  -v, --version     Show the version and exit.\n"
               "\n"
@@ -151,22 +178,47 @@ int ExportCircuitFiles(const CommandLine &line)
 {
     HeadlessSession session;
     QString output;
-    if (!line.outputDir.isEmpty()) {
-        output = session.absolutePath(line.outputDir);
+    if (!line.output.isEmpty()) {
+        output = session.absolutePath(line.output);
         if (!QFileInfo(output).isDir()) {
-            session.reportFailure(line.outputDir, QStringLiteral("No such folder"));
+            session.reportFailure(line.output, QStringLiteral("No such folder"));
             return session.exitStatus();
         }
     }
     for (const QString &file : line.files) {
         session.openAndRun(file, [&](CommandShell &shell) {
             if (!output.isEmpty() && !QDir::setCurrent(output)) {
-                session.reportFailure(line.outputDir, QStringLiteral("Cannot enter the folder"));
+                session.reportFailure(line.output, QStringLiteral("Cannot enter the folder"));
                 return;
             }
             if (session.runCommand(shell, [&shell] { RunCircuit(shell); }))
                 session.printResult(shell.status->panelText(1));
         });
     }
+    return session.exitStatus();
+}
+
+int DrawCircuitPicture(const CommandLine &line)
+{
+    HeadlessSession session;
+    const QString &file = line.files.constFirst();
+    const QString output = line.output.isEmpty() ? DefaultPicturePath(file) : line.output;
+    const PictureFormat format = PictureFormatOf(output).value_or(PictureFormat::Svg);
+    // Both as given, from the starting folder: the open moves to FILE's.
+    const QString outputPath = session.absolutePath(output);
+    session.openAndRun(file, [&](CommandShell &shell) {
+        session.runCommand(shell, [&] {
+            const CircuitPicture picture
+                = ReadCircuitPicture(*shell.sheet, QFileInfo(file).fileName());
+            for (const QString &problem : picture.problems)
+                session.reportFailure(file, problem);
+            try {
+                WritePicture(picture, format, outputPath);
+            } catch (const InOutError &error) {
+                // The picture's own file failed, not FILE: the line names it.
+                session.reportFailure(output, ErrorReportText(error.message()));
+            }
+        });
+    });
     return session.exitStatus();
 }

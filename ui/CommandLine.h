@@ -4,6 +4,7 @@
 // object exists, so the modes that open no window never need a display:
 //   calvex [FILE]                           the editor, FILE opened as Open does
 //   calvex --export FILE... [--output DIR]  Run over each FILE, no window
+//   calvex --picture FILE [--output OUT]    a picture of FILE, no window
 //   calvex --help | --version
 
 #include <QString>
@@ -17,10 +18,10 @@ enum ExitStatus {
 
 struct CommandLine
 {
-    enum class Mode { Editor, Export, Help, Version, UsageError };
+    enum class Mode { Editor, Export, Picture, Help, Version, UsageError };
     Mode mode = Mode::Editor;
     QStringList files; // as given
-    QString outputDir; // as given; empty without --output
+    QString output; // DIR for --export, OUT for --picture, as given; empty without --output
     QString error; // what was wrong, for UsageError
     // Qt's own options (-style windows, -platform xcb, ...), as arguments for
     // the editor's application; the modes without a window ignore them.
@@ -38,3 +39,9 @@ QString VersionText();
 // --export: each FILE is opened and run as in the window, one after the
 // other, into its own folder or the output folder. Returns the exit status.
 int ExportCircuitFiles(const CommandLine &line);
+
+// --picture: FILE is opened as in the window and drawn as Run would export
+// it, into OUT or FILE's name with ".svg"; a phase Run would refuse is
+// reported as Run would, and the picture still written. Returns the exit
+// status.
+int DrawCircuitPicture(const CommandLine &line);

@@ -208,6 +208,8 @@ int RunCalvex(int argc, char *argv[])
         return kExitUsage;
     case CommandLine::Mode::Export:
         return runWithoutWindow(argv[0], [&line] { return ExportCircuitFiles(line); });
+    case CommandLine::Mode::Picture:
+        return runWithoutWindow(argv[0], [&line] { return DrawCircuitPicture(line); });
     case CommandLine::Mode::Editor:
         break;
     }
