@@ -1,10 +1,13 @@
 // Any bytes opened as a circuit file in the real main window: no crash, no
 // hang, either "Load  done" or an error report and never both, and a sheet
 // that loaded saves to a file that loads back to the same texts, so that a
-// load, save, load, save cycle gives the same bytes twice.
+// load, save, load, save cycle gives the same bytes twice. A sheet that
+// loaded is drawn, whatever its texts: the SVG is well-formed XML and the
+// TeX's braces pair up, so no text breaks out of its box.
 
 #include "FuzzSupport.h"
 #include "files/CircuitFile.h"
+#include "files/CircuitPicture.h"
 #include "sheet/CircuitSheet.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <cstddef>
 #include <cstdint>
@@ -86,6 +90,30 @@ QByteArray save(Harness &h, const QString &path)
     return bytes;
 }
 
+void drawPicture(const CircuitSheet &sheet)
+{
+    const CircuitPicture picture = ReadCircuitPicture(sheet, QStringLiteral("input.orv"));
+    QXmlStreamReader xml(PictureSvg(picture));
+    while (!xml.atEnd())
+        xml.readNext();
+    if (xml.hasError())
+        FuzzFail("the picture's SVG is not well-formed XML");
+    const QByteArray tex = PictureTex(picture);
+    int depth = 0;
+    for (qsizetype i = 0; i < tex.size(); ++i) {
+        if (tex[i] == '\\')
+            ++i; // an escaped character, or a command's first letter
+        else if (tex[i] == '%' && i > 0 && tex[i - 1] != '\n')
+            FuzzFail("the picture's TeX has a comment sign in a row");
+        else if (tex[i] == '{')
+            ++depth;
+        else if (tex[i] == '}' && --depth < 0)
+            FuzzFail("the picture's TeX closes a brace it never opened");
+    }
+    if (depth != 0)
+        FuzzFail("the picture's TeX leaves a brace open");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -110,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     if (open(h, h.input)) {
+        drawPicture(h.form.sheet());
         QStringList loaded = SheetTexts(h.form.sheet());
         const QByteArray first = save(h, h.first);
         if (!open(h, h.first))
