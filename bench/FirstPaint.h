@@ -31,6 +31,9 @@ qint64 MonotonicNanoseconds();
 
 // The peak resident size of this process so far (VmHWM), in KiB.
 qint64 PeakResidentKiB();
+// Starts the peak afresh from the present size, which it returns (KiB); -1
+// where the kernel cannot.
+qint64 ResetPeakResident();
 
 // Drops the offscreen platform's notices of what it cannot do (raise, size
 // hints), which would bury the figures; every other message passes.

@@ -34,10 +34,12 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -405,6 +407,163 @@ void BM_Open(benchmark::State &state)
         [] { editor().form->OpenClick(); });
 }
 
+// --- first runs ---------------------------------------------------------------
+
+// The first Run after the gates were typed: unlike a repeated Run, every
+// gate's item is still to be chosen.
+void BM_RunFirst(benchmark::State &state)
+{
+    measureCommand(
+        state,
+        [] {
+            toSetup(Cells::Empty, false);
+            editor().form->ButtonAcceptClick();
+            fillCells(Cells::Full, false);
+        },
+        [] { editor().form->RunClick(); });
+}
+
+// A new session's window, shown and painted, with the dialogs it keeps once
+// made, in Editing mode over a full sheet.
+void newSession()
+{
+    Editor &e = editor();
+    e.form = std::make_unique<MainWindow>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ShowAndWaitForFirstPaint(e.form.get());
+    e.form->saveDialog();
+    e.form->openDialog();
+    toEditing(Cells::Full, false);
+}
+
+void BM_SaveFirst(benchmark::State &state)
+{
+    measureCommand(
+        state,
+        [] {
+            newSession();
+            editor().dialogs.nextPath = editor().path("first-saved.orv");
+        },
+        [] { editor().form->Save1Click(); });
+}
+
+void BM_OpenFirst(benchmark::State &state)
+{
+    const QString path = editor().path("first-opened.orv");
+    toEditing(Cells::Full, false);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(CircuitFileBytes(sheet())) < 0) {
+            state.SkipWithError("cannot write the circuit file");
+            return;
+        }
+    }
+    measureCommand(
+        state,
+        [path] {
+            newSession();
+            editor().dialogs.nextPath = path;
+        },
+        [] { editor().form->OpenClick(); });
+}
+
+// --- a huge file ---------------------------------------------------------------
+
+// One line of 1 GB (16 MB in a quick run), made once and then read from the
+// page cache like the floor's: Open looks through all of it for the line's
+// end and keeps what a control holds.
+QString oneLineFile()
+{
+    static QString made;
+    if (made.isEmpty()) {
+        const QString path = editor().path("one-line.orv");
+        const qint64 size = g_settings.quick ? qint64(16) << 20 : qint64(1) << 30;
+        const QByteArray block(8 << 20, '7');
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        for (qint64 written = 0; written < size; written += block.size()) {
+            if (file.write(block) != block.size())
+                return QString();
+        }
+        made = path;
+    }
+    return made;
+}
+
+// Open of the one-line file, and the most its peak memory grew over the
+// process's size before it, next to the same for a full circuit file of
+// 3 KB.
+void BM_OpenOneLine(benchmark::State &state)
+{
+    const QString huge = oneLineFile();
+    const QString small = editor().path("small.orv");
+    toEditing(Cells::Full, false);
+    QFile file(small);
+    if (huge.isEmpty() || !file.open(QIODevice::WriteOnly)
+        || file.write(CircuitFileBytes(sheet())) < 0) {
+        state.SkipWithError("cannot write the files to open");
+        return;
+    }
+    file.close();
+    Editor &e = editor();
+    qint64 hugeGrowth = 0;
+    qint64 smallGrowth = 0;
+    for (auto _ : state) {
+        for (const bool measured : {false, true}) {
+            toEditing(Cells::Full, false);
+            e.dialogs.errors.clear();
+            e.dialogs.nextPath = measured ? huge : small;
+            PaintPending();
+            const qint64 before = ResetPeakResident();
+            const Clock::time_point start = Clock::now();
+            e.form->OpenClick();
+            PaintPending();
+            const Clock::duration took = Clock::now() - start;
+            if (before < 0) {
+                state.SkipWithError("cannot reset the peak memory");
+                return;
+            }
+            const qint64 growth = PeakResidentKiB() - before;
+            // The line is the qubit count, longer than any integer.
+            const bool asMeant = measured ? e.dialogs.errors.size() == 1
+                    && e.dialogs.errors[0].endsWith(QLatin1String("is not a valid integer value"))
+                                          : e.dialogs.errors.isEmpty();
+            if (!asMeant) {
+                state.SkipWithError("Open did not end as it should");
+                return;
+            }
+            if (measured) {
+                state.SetIterationTime(seconds(took));
+                hugeGrowth = std::max(hugeGrowth, growth);
+            } else {
+                smallGrowth = std::max(smallGrowth, growth);
+            }
+        }
+    }
+    e.dialogs.errors.clear();
+    state.counters["growth_kib"] = double(hugeGrowth);
+    state.counters["small_growth_kib"] = double(smallGrowth);
+}
+
+// The floor: counting the same file's lines with wc -l.
+void BM_CountLines(benchmark::State &state)
+{
+    const QString huge = oneLineFile();
+    for (auto _ : state) {
+        QProcess wc;
+        wc.setStandardOutputFile(QProcess::nullDevice());
+        const Clock::time_point start = Clock::now();
+        wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), huge});
+        if (huge.isEmpty() || !wc.waitForFinished(-1) || wc.exitStatus() != QProcess::NormalExit
+            || wc.exitCode() != 0) {
+            state.SkipWithError("wc -l did not count the lines");
+            return;
+        }
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+}
+
 // --- the table --------------------------------------------------------------
 
 // Keeps each benchmark's median (or its one run when there are no
@@ -491,6 +650,19 @@ void printTable(const CollectingReporter &reporter)
     ratioRow("Reset all", "reset-all/full", "floor/full-repaint", "full repaint", 2);
     ratioRow("Save, full circuit", "save/full", "floor/full-repaint", "full repaint", 2);
     ratioRow("Open, full circuit", "open/full", "floor/full-repaint", "full repaint", 2);
+    ratioRow("Run, first after typing", "run/first-after-typing", "floor/direct-file-write",
+             "direct 4-file write", 6);
+    ratioRow("Save, first of a session", "save/first-of-session", "floor/full-repaint",
+             "full repaint", 2);
+    ratioRow("Open, first of a session", "open/first-of-session", "floor/full-repaint",
+             "full repaint", 2);
+    ratioRow("Open, 1 GB one line", "open/one-line", "floor/wc-l", "wc -l, same file", 3);
+    {
+        auto open = get("open/one-line");
+        rows.push_back({"peak memory above Open of 3 KB, KiB", "16 MiB",
+                        open.counters["growth_kib"] - open.counters["small_growth_kib"], 16384, 1,
+                        open.valid});
+    }
 
     // Flat: over a full sheet a command costs no more than over an empty one
     // plus the marks; the ratio is the difference over the marks' cost.
@@ -596,6 +768,19 @@ void registerBenchmarks()
     inProcess("save/empty", BM_Save<Cells::Empty>);
     inProcess("open/full", BM_Open<Cells::Full>);
     inProcess("open/empty", BM_Open<Cells::Empty>);
+    inProcess("run/first-after-typing", BM_RunFirst);
+    inProcess("save/first-of-session", BM_SaveFirst);
+    inProcess("open/first-of-session", BM_OpenFirst);
+    // Each reads 1 GB: fewer, single runs.
+    for (const auto &[name, fn] :
+         {std::pair {"open/one-line", BM_OpenOneLine}, std::pair {"floor/wc-l", BM_CountLines}}) {
+        benchmark::RegisterBenchmark(name, fn)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(std::min(reps, 9))
+            ->ReportAggregatesOnly(reps > 1);
+    }
 }
 
 } // namespace
