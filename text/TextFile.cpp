@@ -13,8 +13,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -67,37 +71,51 @@ int openRegular(const QByteArray &path, int flags, const QString &shown)
 
 // Should the program be killed while a temporary name exists, a process of
 // its own ends the save from where it stood: a complete file is renamed over
-// the target, an incomplete one removed. It is forked when the name is made
-// (sharing nothing it could disturb: it only waits, renames or removes and
-// exits) and told when the file is complete and when the save is over.
+// the target, an incomplete one removed. It is told when the file is
+// complete and when the save is over, and learns of the program's end from
+// their socket. It shares the program's memory (a fork would copy the page
+// tables of the whole program for every save) and so makes nothing but raw
+// system calls, none of which fails while the program lives; every signal
+// stays blocked in it, so Ctrl+C or a closed terminal, sent to the whole
+// process group, leave it to finish.
 class Janitor
 {
 public:
     Janitor(int dir, const QByteArray &temporary, const QByteArray &target)
+        : m_watch {-1, -1, dir, temporary, target}
     {
         int ends[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
             return; // without one, as before: the window is two system calls
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(ends[0]);
-            watch(ends[1], dir, temporary.constData(), target.constData());
+        m_watch.socket = ends[1];
+        m_watch.other = ends[0];
+        m_stack = ::mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (m_stack != MAP_FAILED) {
+            sigset_t all;
+            sigset_t previous;
+            ::sigfillset(&all);
+            ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+            m_pid = ::clone(watch, static_cast<char *>(m_stack) + kStackSize, CLONE_VM | SIGCHLD,
+                            &m_watch);
+            ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         }
         ::close(ends[1]);
-        if (pid < 0) {
-            ::close(ends[0]);
-            return;
-        }
-        m_pid = pid;
         m_socket = ends[0];
+        if (m_pid < 0) {
+            ::close(m_socket);
+            m_socket = -1;
+        }
     }
     ~Janitor()
     {
-        if (m_pid < 0)
-            return;
-        tell('k');
-        ::close(m_socket);
-        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) { }
+        if (m_pid > 0) {
+            tell('k');
+            ::close(m_socket);
+            while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) { }
+        }
+        if (m_stack != MAP_FAILED)
+            ::munmap(m_stack, kStackSize);
     }
     Janitor(const Janitor &) = delete;
     Janitor &operator=(const Janitor &) = delete;
@@ -105,37 +123,53 @@ public:
     void complete() { tell('c'); }
 
 private:
-    // Only calls that are safe in the child of a process with threads.
-    [[noreturn]] static void watch(int socket, int dir, const char *temporary, const char *target)
+    static constexpr std::size_t kStackSize = 64 * 1024;
+
+    struct Watch
     {
-        // Signals sent to the whole process group (Ctrl+C, a closed
-        // terminal) are the program's, not its own.
-        struct sigaction ignore
-        { };
-        ignore.sa_handler = SIG_IGN;
-        for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
-            ::sigaction(signal, &ignore, nullptr);
+        int socket; // the janitor's end
+        int other; // the program's end, which the janitor closes
+        int dir;
+        QByteArray temporary;
+        QByteArray target;
+    };
+
+    // No sanitizer may run in here: it would use the state of the thread
+    // whose memory this shares.
+#if defined(__clang__)
+    __attribute__((no_sanitize("address", "undefined")))
+#else
+    __attribute__((no_sanitize_address, no_sanitize_undefined))
+#endif
+    static int
+    watch(void *data)
+    {
+        const Watch &w = *static_cast<const Watch *>(data);
+        ::syscall(SYS_close, w.other);
         bool complete = false;
         for (;;) {
             char said = 0;
-            const ssize_t got = ::recv(socket, &said, 1, 0);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got == 1 && said == 'c') {
-                complete = true;
-                continue;
-            }
-            if (got == 1 && said == 'k')
-                ::_exit(0);
-            break; // the program is gone
+            if (::syscall(SYS_recvfrom, w.socket, &said, 1, 0, nullptr, nullptr) != 1)
+                break; // the program is gone
+            if (said == 'k')
+                ::syscall(SYS_exit, 0);
+            complete = complete || said == 'c';
         }
-        if (!complete || ::renameat(dir, temporary, dir, target) != 0)
-            ::unlinkat(dir, temporary, 0);
-        ::_exit(0);
+        if (!complete
+            || ::syscall(SYS_renameat, w.dir, w.temporary.constData(), w.dir, w.target.constData())
+                != 0)
+            ::syscall(SYS_unlinkat, w.dir, w.temporary.constData(), 0);
+        ::syscall(SYS_exit, 0);
+        return 0;
     }
 
-    void tell(char what) { (void)!::send(m_socket, &what, 1, MSG_NOSIGNAL); }
+    void tell(char what)
+    {
+        (void)!::send(m_socket, &what, 1, MSG_NOSIGNAL);
+    }
 
+    Watch m_watch;
+    void *m_stack = MAP_FAILED;
     pid_t m_pid = -1;
     int m_socket = -1;
 };
