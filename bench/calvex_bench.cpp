@@ -385,18 +385,22 @@ void BM_Save(benchmark::State &state)
         [] { editor().form->Save1Click(); });
 }
 
+// Writes the sheet as it stands to a circuit file at path; false when it cannot.
+bool writeCircuitFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(CircuitFileBytes(sheet())) >= 0;
+}
+
 template<Cells cells>
 void BM_Open(benchmark::State &state)
 {
     const char *name = cells == Cells::Full ? "full.orv" : "empty.orv";
     const QString path = editor().path(name);
     toEditing(cells, false);
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(CircuitFileBytes(sheet())) < 0) {
-            state.SkipWithError("cannot write the circuit file");
-            return;
-        }
+    if (!writeCircuitFile(path)) {
+        state.SkipWithError("cannot write the circuit file");
+        return;
     }
     measureCommand(
         state,
@@ -451,12 +455,9 @@ void BM_OpenFirst(benchmark::State &state)
 {
     const QString path = editor().path("first-opened.orv");
     toEditing(Cells::Full, false);
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(CircuitFileBytes(sheet())) < 0) {
-            state.SkipWithError("cannot write the circuit file");
-            return;
-        }
+    if (!writeCircuitFile(path)) {
+        state.SkipWithError("cannot write the circuit file");
+        return;
     }
     measureCommand(
         state,
@@ -499,13 +500,10 @@ void BM_OpenOneLine(benchmark::State &state)
     const QString huge = oneLineFile();
     const QString small = editor().path("small.orv");
     toEditing(Cells::Full, false);
-    QFile file(small);
-    if (huge.isEmpty() || !file.open(QIODevice::WriteOnly)
-        || file.write(CircuitFileBytes(sheet())) < 0) {
+    if (huge.isEmpty() || !writeCircuitFile(small)) {
         state.SkipWithError("cannot write the files to open");
         return;
     }
-    file.close();
     Editor &e = editor();
     qint64 hugeGrowth = 0;
     qint64 smallGrowth = 0;
