@@ -360,18 +360,21 @@ QByteArray killedSaveContents(bool newer, int size)
 // the two contents in turn to the named file until it is killed.
 const char kSaveLoopVariable[] = "CALVEX_TEST_SAVE_LOOP";
 const char kSaveSizeVariable[] = "CALVEX_TEST_SAVE_SIZE";
+const char kSaveNamedVariable[] = "CALVEX_TEST_SAVE_NAMED";
 [[maybe_unused]] const bool g_saveLoop = [] {
     const QByteArray target = qgetenv(kSaveLoopVariable);
     if (target.isEmpty())
         return false;
     const int size = qEnvironmentVariableIntValue(kSaveSizeVariable);
+    const auto temporary = qEnvironmentVariableIsSet(kSaveNamedVariable) ? TemporaryFile::Named
+                                                                         : TemporaryFile::Unnamed;
     const QByteArray contents[2]
         = {killedSaveContents(false, size), killedSaveContents(true, size)};
     std::fputs("saving\n", stdout);
     std::fflush(stdout);
     try {
         for (unsigned i = 1;; ++i)
-            WriteWholeFile(QFile::decodeName(target), contents[i % 2]);
+            WriteWholeFile(QFile::decodeName(target), contents[i % 2], temporary);
     } catch (const CalvexError &error) {
         std::fprintf(stderr, "%s\n", error.what());
     }
@@ -1140,20 +1143,26 @@ void TestFileFaults::cutLinesAreTold()
 void TestFileFaults::killedSave_data()
 {
     QTest::addColumn<int>("size");
-    QTest::newRow("large saves") << 12 * 1024 * 1024;
-    QTest::newRow("small saves, kills near the renames") << 100;
+    QTest::addColumn<bool>("named");
+    QTest::newRow("large saves") << 12 * 1024 * 1024 << false;
+    QTest::newRow("small saves, kills near the renames") << 100 << false;
+    // As on a filesystem without unnamed files: the name exists all along.
+    QTest::newRow("large saves through a named temporary") << 12 * 1024 * 1024 << true;
+    QTest::newRow("small saves through a named temporary") << 100 << true;
 }
 
 void TestFileFaults::killedSave()
 {
     QFETCH(int, size);
+    QFETCH(bool, named);
     const QString target = path(QStringLiteral("target.orv"));
     const QByteArray older = killedSaveContents(false, size);
     const QByteArray newer = killedSaveContents(true, size);
     // How long one save takes here, so the kills fall all over a few of them.
     const auto start = std::chrono::steady_clock::now();
-    WriteWholeFile(target, newer);
-    WriteWholeFile(target, older);
+    const auto temporary = named ? TemporaryFile::Named : TemporaryFile::Unnamed;
+    WriteWholeFile(target, newer, temporary);
+    WriteWholeFile(target, older, temporary);
     const auto once = (std::chrono::steady_clock::now() - start) / 2;
     const int spread = int(std::max<qint64>(
         3, 3 * std::chrono::duration_cast<std::chrono::milliseconds>(once).count()));
@@ -1168,6 +1177,8 @@ void TestFileFaults::killedSave()
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QString::fromLatin1(kSaveLoopVariable), target);
             environment.insert(QString::fromLatin1(kSaveSizeVariable), QString::number(size));
+            if (named)
+                environment.insert(QString::fromLatin1(kSaveNamedVariable), QStringLiteral("1"));
             child.setProcessEnvironment(environment);
             child.start(QCoreApplication::applicationFilePath(), {});
             QVERIFY(child.waitForStarted());

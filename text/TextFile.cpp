@@ -218,9 +218,10 @@ QByteArray finalTarget(QByteArray path, const QString &shown)
 class Save
 {
 public:
-    Save(const QString &path, const QByteArray &bytes)
+    Save(const QString &path, const QByteArray &bytes, TemporaryFile temporary)
         : m_shown(path)
         , m_bytes(bytes)
+        , m_unnamed(temporary == TemporaryFile::Unnamed)
     {
         const QByteArray target = finalTarget(QFile::encodeName(path), path);
         const qsizetype slash = target.lastIndexOf('/');
@@ -297,7 +298,7 @@ private:
             ::umask(mask);
             mode = 0666 & ~mask;
         }
-        const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+        const bool linkable = m_unnamed && ::access("/proc/self/fd", X_OK) == 0;
         if (linkable)
             m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (m_fd < 0) {
@@ -356,14 +357,15 @@ private:
     void createTemporary()
     {
         for (int attempt = 0;; ++attempt) {
+            // Watched before it exists: a kill that ends the open leaves it.
             m_temporary = temporaryName();
+            m_janitor.emplace(m_dir, m_temporary, m_name);
             m_fd = ::openat(m_dir, m_temporary.constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (m_fd >= 0) {
-                m_janitor.emplace(m_dir, m_temporary, m_name);
+            if (m_fd >= 0)
                 return;
-            }
             const int error = errno;
+            m_janitor.reset();
             m_temporary.clear();
             if (error != EEXIST || attempt == 100)
                 throw InOutError(error, m_shown);
@@ -384,6 +386,7 @@ private:
     int m_dir = -1;
     int m_fd = -1;
     bool m_exists = false;
+    bool m_unnamed = true;
     std::optional<Janitor> m_janitor;
 };
 
@@ -403,9 +406,9 @@ void WriteAll(int fd, const char *data, qsizetype size, const QString &path)
     }
 }
 
-void WriteWholeFile(const QString &path, const QByteArray &bytes)
+void WriteWholeFile(const QString &path, const QByteArray &bytes, TemporaryFile temporary)
 {
-    Save save(path, bytes);
+    Save save(path, bytes, temporary);
     save.run();
 }
 

@@ -69,7 +69,12 @@ private:
 // owner, a folder the user may not write), the file is rewritten in place
 // once its new size is reserved. A symbolic link is written through to its
 // target, dangling or not.
-void WriteWholeFile(const QString &path, const QByteArray &bytes);
+enum class TemporaryFile {
+    Unnamed, // where the filesystem has them
+    Named, // as where it has none; for tests of that road
+};
+void WriteWholeFile(const QString &path, const QByteArray &bytes,
+                    TemporaryFile temporary = TemporaryFile::Unnamed);
 
 // A process limit on file sizes (ulimit -f) kills a process that writes past
 // it unless the signal is ignored; ignored, the write fails like a full disk.
