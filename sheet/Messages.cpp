@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -34,11 +35,25 @@ QMessageBox *makeBox(QWidget *parent, QMessageBox::Icon icon, const QString &cap
     return box;
 }
 
+// A window of the program that stays on top (the About window) would cover
+// a modal box or dialog shown for another window, and the box blocks it: a
+// user pressing Ctrl+X in it would see nothing but a window that no longer
+// answers. While such a window shows, the box stays on top as well.
+void keepAboveStayOnTopWindows(QWidget *dialog)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool onTopShown = std::any_of(windows.begin(), windows.end(), [dialog](QWidget *w) {
+        return w != dialog && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, onTopShown);
+}
+
 // Shows a box modally and disposes of it, even if the parent dies meanwhile;
 // returns the role of the button pressed, InvalidRole for none.
 QMessageBox::ButtonRole execBox(QMessageBox *box)
 {
     std::unique_ptr<QMessageBox> owner(box);
+    keepAboveStayOnTopWindows(box);
     owner->exec();
     return owner->buttonRole(owner->clickedButton());
 }
@@ -123,6 +138,7 @@ bool RunFileDialog(QFileDialog &dialog)
 {
     if (g_seam)
         return g_seam->runFileDialog(dialog);
+    keepAboveStayOnTopWindows(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

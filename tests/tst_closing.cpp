@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,22 @@ const struct
 
 const char *const kTriggers[] = {"File > Exit", "Ctrl+X", "close event", "session end"};
 
+// Runs answer on the modal dialog of type T as soon as one is shown.
+template<typename T>
+void whenModal(const std::function<void(T *)> &answer)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            poll->stop();
+            answer(dialog);
+        }
+    });
+    poll->start();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Reply)
@@ -90,6 +107,8 @@ private Q_SLOTS:
     void sessionThatLetsNobodyAskEnds();
     void realQuestionBox_data();
     void realQuestionBox();
+    void questionShowsAboveTheAboutWindow_data();
+    void questionShowsAboveTheAboutWindow();
 
 private:
     void apply(const QString &steps);
@@ -364,9 +383,7 @@ void TestClosing::realQuestionBox()
             QTest::keyClick(box, Qt::Key_N);
         } else {
             // Yes opens the save dialog, which is then cancelled.
-            QTimer::singleShot(0, this, [&] {
-                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                QVERIFY(dialog);
+            whenModal<QFileDialog>([&](QFileDialog *dialog) {
                 dialogShown = true;
                 dialog->reject();
             });
@@ -388,6 +405,45 @@ void TestClosing::realQuestionBox()
     QCOMPARE(dialogShown, press == QLatin1String("Enter"));
     QCOMPARE(!m_form->isVisible(), closed);
     QCOMPARE(m_form->sheet().cells[0].param->text(), QStringLiteral("7"));
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+void TestClosing::questionShowsAboveTheAboutWindow_data()
+{
+    QTest::addColumn<bool>("about");
+    QTest::newRow("About window open") << true;
+    QTest::newRow("no About window") << false;
+}
+
+void TestClosing::questionShowsAboveTheAboutWindow()
+{
+    // The About window stays on top: a box under it would block it unseen.
+    QFETCH(bool, about);
+    apply(QStringLiteral("accept type"));
+    if (about) {
+        m_form->About1Click();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form->aboutWindow()));
+    }
+    m_dialogs.reset();
+
+    bool boxOnTop = !about, dialogOnTop = !about;
+    bool answered = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        boxOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        whenModal<QFileDialog>([&](QFileDialog *dialog) {
+            dialogOnTop = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            dialog->reject();
+            answered = true;
+        });
+        QTest::keyClick(box, Qt::Key_Y);
+    });
+    m_form->close();
+    QTRY_VERIFY(answered);
+    QCOMPARE(boxOnTop, about);
+    QCOMPARE(dialogOnTop, about);
+    QVERIFY(m_form->isVisible());
     m_dialogs = std::make_unique<ScriptedDialogs>();
 }
 
