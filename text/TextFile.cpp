@@ -156,7 +156,8 @@ private:
             complete = complete || said == 'c';
         }
         if (!complete
-            || ::syscall(SYS_renameat, w.dir, w.temporary.constData(), w.dir, w.target.constData())
+            || ::syscall(SYS_renameat2, w.dir, w.temporary.constData(), w.dir, w.target.constData(),
+                         0)
                 != 0)
             ::syscall(SYS_unlinkat, w.dir, w.temporary.constData(), 0);
         ::syscall(SYS_exit, 0);
