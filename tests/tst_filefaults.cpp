@@ -991,7 +991,7 @@ void TestFileFaults::notPlainFiles()
             m_form->RunClick();
         released = guard.released();
     }
-    QVERIFY2(!released, "the command waited on the pipe");
+    QVERIFY2(!released, "the command waited on the file or read it without end");
 
     QCOMPARE(m_dialogs->errors(), QStringList {QStringLiteral("File access denied")});
     QCOMPARE(m_dialogs->informations(), QStringList());
