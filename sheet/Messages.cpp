@@ -8,10 +8,10 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -52,10 +52,16 @@ void keepAboveStayOnTopWindows(QWidget *dialog)
 // returns the role of the button pressed, InvalidRole for none.
 QMessageBox::ButtonRole execBox(QMessageBox *box)
 {
-    std::unique_ptr<QMessageBox> owner(box);
+    // The parent owns the box too: should it be destroyed during exec(), the
+    // box goes with it and must not be deleted again.
+    const QPointer<QMessageBox> guard(box);
     keepAboveStayOnTopWindows(box);
-    owner->exec();
-    return owner->buttonRole(owner->clickedButton());
+    box->exec();
+    if (!guard)
+        return QMessageBox::InvalidRole;
+    const QMessageBox::ButtonRole role = box->buttonRole(box->clickedButton());
+    delete box;
+    return role;
 }
 
 } // namespace

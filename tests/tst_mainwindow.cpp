@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void realConfirmationBox_data();
     void realConfirmationBox();
     void realErrorReportBox();
+    void aBoxWhoseParentDiesIsFreedOnce();
     void boxesShowTheirCaptions_data();
     void boxesShowTheirCaptions();
     void layout_data();
@@ -761,6 +763,25 @@ void TestMainWindow::realErrorReportBox()
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons, 1);
     QVERIFY(m_form->sheet().qubitCount->isEnabled()); // still Setup, the program goes on
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+// A window closed by the desktop while its box is open takes the box with
+// it; the box must not be deleted a second time when exec() returns.
+void TestMainWindow::aBoxWhoseParentDiesIsFreedOnce()
+{
+    m_dialogs.reset();
+    auto *parent = new QWidget;
+    QPointer<QMessageBox> shown;
+    bool sawBox = false;
+    QTimer::singleShot(0, this, [&] {
+        shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        sawBox = !shown.isNull();
+        delete parent;
+    });
+    ShowInformation(parent, QStringLiteral("Load  done"));
+    QVERIFY(sawBox);
+    QVERIFY(shown.isNull());
     m_dialogs = std::make_unique<ScriptedDialogs>();
 }
 
