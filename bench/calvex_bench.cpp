@@ -385,11 +385,16 @@ void BM_Save(benchmark::State &state)
         [] { editor().form->Save1Click(); });
 }
 
-// Writes the sheet as it stands to a circuit file at path; false when it cannot.
-bool writeCircuitFile(const QString &path)
+// Writes a sheet in Editing with these cells to a circuit file at path;
+// false, with the benchmark skipped, when it cannot.
+bool writeCircuitFile(benchmark::State &state, Cells cells, const QString &path)
 {
+    toEditing(cells, false);
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(CircuitFileBytes(sheet())) >= 0;
+    if (file.open(QIODevice::WriteOnly) && file.write(CircuitFileBytes(sheet())) >= 0)
+        return true;
+    state.SkipWithError("cannot write the circuit file");
+    return false;
 }
 
 template<Cells cells>
@@ -397,11 +402,8 @@ void BM_Open(benchmark::State &state)
 {
     const char *name = cells == Cells::Full ? "full.orv" : "empty.orv";
     const QString path = editor().path(name);
-    toEditing(cells, false);
-    if (!writeCircuitFile(path)) {
-        state.SkipWithError("cannot write the circuit file");
+    if (!writeCircuitFile(state, cells, path))
         return;
-    }
     measureCommand(
         state,
         [path] {
@@ -454,11 +456,8 @@ void BM_SaveFirst(benchmark::State &state)
 void BM_OpenFirst(benchmark::State &state)
 {
     const QString path = editor().path("first-opened.orv");
-    toEditing(Cells::Full, false);
-    if (!writeCircuitFile(path)) {
-        state.SkipWithError("cannot write the circuit file");
+    if (!writeCircuitFile(state, Cells::Full, path))
         return;
-    }
     measureCommand(
         state,
         [path] {
@@ -499,11 +498,12 @@ void BM_OpenOneLine(benchmark::State &state)
 {
     const QString huge = oneLineFile();
     const QString small = editor().path("small.orv");
-    toEditing(Cells::Full, false);
-    if (huge.isEmpty() || !writeCircuitFile(small)) {
-        state.SkipWithError("cannot write the files to open");
+    if (huge.isEmpty()) {
+        state.SkipWithError("cannot write the file to open");
         return;
     }
+    if (!writeCircuitFile(state, Cells::Full, small))
+        return;
     Editor &e = editor();
     qint64 hugeGrowth = 0;
     qint64 smallGrowth = 0;

@@ -62,6 +62,15 @@ QScreen *screenNamed(const QString &name)
     return nullptr;
 }
 
+// Shows the window where a desktop would first put it: somewhere on that
+// screen, so its own placement has to do the rest.
+void showSomewhereOn(QWidget &window, QScreen *screen)
+{
+    window.setScreen(screen);
+    window.move(screen->availableGeometry().topLeft() + QPoint(5, 5));
+    window.show();
+}
+
 } // namespace
 
 class TestWindowPlacement : public QObject
@@ -133,10 +142,7 @@ void TestWindowPlacement::mainWindow()
     const QRect area = target->availableGeometry();
     ScriptedDialogs dialogs;
     MainWindow window;
-    // Where a desktop would first put it: somewhere on that screen.
-    window.setScreen(target);
-    window.move(area.topLeft() + QPoint(5, 5));
-    window.show();
+    showSomewhereOn(window, target);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     const QRect frame = window.frameGeometry();
@@ -172,10 +178,7 @@ void TestWindowPlacement::aboutWindow()
     const QRect area = target->availableGeometry();
     ScriptedDialogs dialogs;
     MainWindow window;
-    // Where a desktop would first put it: somewhere on that screen.
-    window.setScreen(target);
-    window.move(area.topLeft() + QPoint(5, 5));
-    window.show();
+    showSomewhereOn(window, target);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.About1Click();
     AboutWindow *about = window.aboutWindow();
