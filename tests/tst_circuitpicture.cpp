@@ -22,6 +22,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 // The circuits drawn here and their golden pictures live in tests/pictures.
 // CALVEX_UPDATE_GOLDENS=1 rewrites the goldens from what the code draws now.
 
@@ -695,6 +697,22 @@ void TestCircuitPicture::commandLine_data()
         << args("--picture bad.orv") << 1
         << QByteArray("calvex: bad.orv: 'x' is not a valid integer value.\n") << QString()
         << QString();
+    // A circuit file whose name ends in a picture's extension is never
+    // drawn over, however its name is spelled or linked.
+    const QByteArray replaces("calvex: %1: The picture would replace the circuit file; "
+                              "name another with --output\n");
+    QTest::newRow("FILE's own .svg name: FILE kept")
+        << args("--picture circuit.svg") << 1 << QByteArray(replaces).replace("%1", "circuit.svg")
+        << QString() << QString();
+    QTest::newRow("OUT naming FILE another way: FILE kept")
+        << args("--picture sub/../circuit.svg -o ./circuit.svg") << 1
+        << QByteArray(replaces).replace("%1", "./circuit.svg") << QString() << QString();
+    QTest::newRow("OUT a link to FILE: FILE kept")
+        << args("--picture circuit.svg -o link.tex") << 1
+        << QByteArray(replaces).replace("%1", "link.tex") << QString() << QString();
+    QTest::newRow("OUT a hard link to FILE: FILE kept")
+        << args("--picture circuit.svg -o hard.png") << 1
+        << QByteArray(replaces).replace("%1", "hard.png") << QString() << QString();
     QTest::newRow("OUT in a missing folder")
         << args("--picture two-by-three.orv -o no/two.svg") << 1
         << QByteArray("calvex: no/two.svg: Invalid filename.\n") << QString() << QString();
@@ -728,6 +746,12 @@ void TestCircuitPicture::commandLine()
         WriteFileBytes(dir.filePath(name), ReadFileBytes(circuitPath(QFileInfo(name).baseName())));
     }
     WriteFileBytes(dir.filePath(QStringLiteral("bad.orv")), "x\r\n3\r\n");
+    WriteFileBytes(dir.filePath(QStringLiteral("circuit.svg")),
+                   ReadFileBytes(circuitPath(QStringLiteral("two-by-three"))));
+    QVERIFY(QFile::link(QStringLiteral("circuit.svg"), dir.filePath(QStringLiteral("link.tex"))));
+    QCOMPARE(::link(QFile::encodeName(dir.filePath(QStringLiteral("circuit.svg"))).constData(),
+                    QFile::encodeName(dir.filePath(QStringLiteral("hard.png"))).constData()),
+             0);
     const FolderSnapshot before(dir.path());
 
     const Outcome program = RunWithoutDisplay(kProgram, arguments, dir.path());

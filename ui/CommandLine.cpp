@@ -10,7 +10,10 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,6 +26,16 @@ constexpr const char *kQtOptionsWithValue[] = {
     "display",     "geometry",           "name",          "title",  "visual",
 };
 constexpr const char *kQtFlags[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
+
+// True when both paths reach one file, through whatever links or spelling.
+bool isSameFile(const QString &a, const QString &b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
 
 } // namespace
 
@@ -206,6 +219,13 @@ int DrawCircuitPicture(const CommandLine &line)
     const PictureFormat format = PictureFormatOf(output).value_or(PictureFormat::Svg);
     // Both as given, from the starting folder: the open moves to FILE's.
     const QString outputPath = session.absolutePath(output);
+    // A circuit named like a picture (circuit.svg) must not be drawn over.
+    if (isSameFile(session.absolutePath(file), outputPath)) {
+        session.reportFailure(output,
+                              QStringLiteral("The picture would replace the circuit file; "
+                                             "name another with --output"));
+        return session.exitStatus();
+    }
     session.openAndRun(file, [&](CommandShell &shell) {
         session.runCommand(shell, [&] {
             const CircuitPicture picture
