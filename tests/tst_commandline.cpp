@@ -297,6 +297,12 @@ void TestCommandLine::severalFiles_data()
                         QStringLiteral("--output"), QStringLiteral("nowhere")}
         << QStringList() << QStringList {QStringLiteral("calvex: nowhere: No such folder")} << 1
         << QStringList {QStringLiteral("a=")};
+    QTest::newRow("an output folder that is a file")
+        << QStringList {QStringLiteral("a/x.orv=two-by-three")}
+        << QStringList {QStringLiteral("--export"), QStringLiteral("a/x.orv"),
+                        QStringLiteral("--output"), QStringLiteral("a/x.orv")}
+        << QStringList() << QStringList {QStringLiteral("calvex: a/x.orv: Not a folder")} << 1
+        << QStringList {QStringLiteral("a=")};
     QTest::newRow("Qt's own options are no files, and need no display")
         << QStringList {QStringLiteral("a/x.orv=one-by-one")}
         << QStringList {QStringLiteral("-platform"), QStringLiteral("xcb"),

@@ -193,8 +193,11 @@ int ExportCircuitFiles(const CommandLine &line)
     QString output;
     if (!line.output.isEmpty()) {
         output = session.absolutePath(line.output);
-        if (!QFileInfo(output).isDir()) {
-            session.reportFailure(line.output, QStringLiteral("No such folder"));
+        const QFileInfo folder(output);
+        if (!folder.isDir()) {
+            session.reportFailure(line.output,
+                                  folder.exists() ? QStringLiteral("Not a folder")
+                                                  : QStringLiteral("No such folder"));
             return session.exitStatus();
         }
     }
