@@ -146,6 +146,8 @@ private Q_SLOTS:
     void usage();
     void noDisplay_data();
     void noDisplay();
+    void fullStandardOutput_data();
+    void fullStandardOutput();
     void editorOpensTheFile_data();
     void editorOpensTheFile();
 
@@ -461,6 +463,43 @@ void TestCommandLine::noDisplay()
     QCOMPARE(program.status, 1); // not Qt's abort
     QCOMPARE(program.err, err);
     QCOMPARE(program.out, QByteArray());
+}
+
+void TestCommandLine::fullStandardOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("err");
+
+    const QByteArray full("calvex: standard output: No space left on device\n");
+    QTest::newRow("--export") << QStringList {QStringLiteral("--export"), QStringLiteral("c.orv")}
+                              << full;
+    // The line is written once, with the first line that is lost.
+    QTest::newRow("--export, a failure too")
+        << QStringList {QStringLiteral("--export"), QStringLiteral("c.orv"),
+                        QStringLiteral("gone.orv"), QStringLiteral("c.orv")}
+        << full + "calvex: gone.orv: File not found.\n";
+    QTest::newRow("--help") << QStringList {QStringLiteral("--help")} << full;
+    QTest::newRow("--version") << QStringList {QStringLiteral("--version")} << full;
+}
+
+void TestCommandLine::fullStandardOutput()
+{
+    // A script that keeps the output (calvex --export *.orv > list) must
+    // learn that it was lost.
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, err);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("this system has no /dev/full");
+    placeFixture(QStringLiteral("two-by-three"), m_dir->filePath(QStringLiteral("c.orv")));
+
+    const Outcome program
+        = RunWithoutDisplay(QStringLiteral("/bin/sh"),
+                            QStringList {QStringLiteral("-c"),
+                                         QStringLiteral("exec \"$0\" \"$@\" > /dev/full"), kProgram}
+                                + arguments,
+                            m_dir->path());
+    QCOMPARE(program.status, 1);
+    QCOMPARE(program.err, err);
 }
 
 void TestCommandLine::editorOpensTheFile_data()

@@ -13,6 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <sys/stat.h>
 
 namespace {
@@ -130,6 +134,20 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         return usageError(QStringLiteral("The editor opens one FILE; --export takes several."));
     line.mode = CommandLine::Mode::Editor;
     return line;
+}
+
+bool PrintOnStandardOutput(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout)
+            == std::size_t(bytes.size())
+        && std::fflush(stdout) == 0)
+        return true;
+    const QByteArray line = "calvex: standard output: " + QByteArray(std::strerror(errno)) + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    std::fflush(stderr);
+    return false;
 }
 
 QString UsageText()

@@ -32,6 +32,11 @@ struct CommandLine
 QStringList ArgumentsOf(int argc, char *argv[]);
 CommandLine ParseCommandLine(const QStringList &arguments);
 
+// Writes text to standard output; when that fails (a full disk behind a
+// redirection, say) it says so on standard error, "calvex: standard output:
+// why", and returns false: the caller's exit status must then be 1.
+bool PrintOnStandardOutput(const QString &text);
+
 QString UsageText();
 QString HelpText();
 QString VersionText();

@@ -91,7 +91,13 @@ bool HeadlessSession::runCommand(CommandShell &shell, const std::function<void()
 
 void HeadlessSession::printResult(const QString &text)
 {
-    writeLine(stdout, m_dialogs->file + QStringLiteral(": ") + text);
+    // Once standard output fails, the lines after are lost as well: said once.
+    if (m_outputLost)
+        return;
+    if (!PrintOnStandardOutput(m_dialogs->file + QStringLiteral(": ") + text + QLatin1Char('\n'))) {
+        m_outputLost = true;
+        m_dialogs->failed = true;
+    }
 }
 
 void HeadlessSession::reportFailure(const QString &subject, const QString &text)

@@ -28,7 +28,8 @@ public:
     void openAndRun(const QString &file, const std::function<void(CommandShell &)> &work);
     // Runs one command as the window does; true when it ran to its end.
     bool runCommand(CommandShell &shell, const std::function<void()> &command);
-    // "FILE: text" on standard output, for the file being worked on.
+    // "FILE: text" on standard output, for the file being worked on; a line
+    // that cannot be written is a failure.
     void printResult(const QString &text);
     // "calvex: subject: text" on standard error for a failure that is the
     // command line's own, not a box's; the exit status becomes 1.
@@ -42,4 +43,5 @@ private:
     class StandardErrorDialogs;
     std::unique_ptr<StandardErrorDialogs> m_dialogs;
     QString m_startFolder;
+    bool m_outputLost = false; // standard output could not be written
 };

@@ -197,11 +197,9 @@ int RunCalvex(int argc, char *argv[])
     const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv));
     switch (line.mode) {
     case CommandLine::Mode::Help:
-        writeText(stdout, HelpText());
-        return kExitSuccess;
+        return PrintOnStandardOutput(HelpText()) ? kExitSuccess : kExitFailure;
     case CommandLine::Mode::Version:
-        writeText(stdout, VersionText());
-        return kExitSuccess;
+        return PrintOnStandardOutput(VersionText()) ? kExitSuccess : kExitFailure;
     case CommandLine::Mode::UsageError:
         writeText(stderr,
                   QStringLiteral("calvex: ") + line.error + QLatin1Char('\n') + UsageText());
