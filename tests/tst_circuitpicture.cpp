@@ -713,6 +713,9 @@ void TestCircuitPicture::commandLine_data()
     QTest::newRow("OUT a hard link to FILE: FILE kept")
         << args("--picture circuit.svg -o hard.png") << 1
         << QByteArray(replaces).replace("%1", "hard.png") << QString() << QString();
+    QTest::newRow("an empty FILE: no picture")
+        << args("--picture ") << 1 << QByteArray("calvex: : File not found.\n") << QString()
+        << QString();
     QTest::newRow("OUT in a missing folder")
         << args("--picture two-by-three.orv -o no/two.svg") << 1
         << QByteArray("calvex: no/two.svg: Invalid filename.\n") << QString() << QString();

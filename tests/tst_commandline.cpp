@@ -299,6 +299,13 @@ void TestCommandLine::severalFiles_data()
                         QStringLiteral("--output"), QStringLiteral("nowhere")}
         << QStringList() << QStringList {QStringLiteral("calvex: nowhere: No such folder")} << 1
         << QStringList {QStringLiteral("a=")};
+    // As the window's Open of an empty name, not the folder started in.
+    QTest::newRow("an empty FILE names no file")
+        << QStringList {QStringLiteral("a/x.orv=one-by-one")}
+        << QStringList {QStringLiteral("--export"), QString(), QStringLiteral("a/x.orv")}
+        << QStringList {QStringLiteral("a/x.orv: 1 EDB and 1 CBB set to default")}
+        << QStringList {QStringLiteral("calvex: : File not found.")} << 1
+        << QStringList {QStringLiteral("a=one-by-one")};
     QTest::newRow("an output folder that is a file")
         << QStringList {QStringLiteral("a/x.orv=two-by-three")}
         << QStringList {QStringLiteral("--export"), QStringLiteral("a/x.orv"),

@@ -107,6 +107,9 @@ void HeadlessSession::reportFailure(const QString &subject, const QString &text)
 
 QString HeadlessSession::absolutePath(const QString &given) const
 {
+    // An empty name names no file, as in the window, not the starting folder.
+    if (given.isEmpty())
+        return given;
     return QDir(m_startFolder).absoluteFilePath(given);
 }
 

@@ -34,7 +34,8 @@ public:
     // "calvex: subject: text" on standard error for a failure that is the
     // command line's own, not a box's; the exit status becomes 1.
     void reportFailure(const QString &subject, const QString &text);
-    // A path given on the command line, made whole from the starting folder.
+    // A path given on the command line, made whole from the starting folder;
+    // an empty one stays empty.
     QString absolutePath(const QString &given) const;
 
     int exitStatus() const;
