@@ -189,7 +189,8 @@ QString NoDisplayText(const CommandLine &line)
     else
         problem = QStringLiteral("cannot open the display \"%1\" to show the editor on")
                       .arg(x11.isEmpty() ? wayland : x11);
-    return QStringLiteral("calvex: ") + problem + QStringLiteral("; --export needs no display");
+    return QStringLiteral("calvex: ") + problem
+        + QStringLiteral("; --export and --picture need no display");
 }
 
 int RunCalvex(int argc, char *argv[])
