@@ -429,6 +429,7 @@ private Q_SLOTS:
     void killedSave();
     void saveLongNames_data();
     void saveLongNames();
+    void saveUnderFileSizeLimit_data();
     void saveUnderFileSizeLimit();
     void saveKeepsWhatTheFileIs_data();
     void saveKeepsWhatTheFileIs();
@@ -1249,10 +1250,18 @@ void TestFileFaults::saveLongNames()
              QStringList {QFileInfo(target).fileName()});
 }
 
+void TestFileFaults::saveUnderFileSizeLimit_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("replaced file") << false;
+    QTest::newRow("file with other hard links, written in place") << true;
+}
+
 // Past a limit on file sizes the save fails like a full disk, and the
 // program lives on; the earlier file stays whole and no temporary is left.
 void TestFileFaults::saveUnderFileSizeLimit()
 {
+    QFETCH(bool, inPlace);
     if (!TestBodyRunsHere(TestIsolation::SmallFileSizeLimit))
         return;
     SetUpApplication(); // as the program starts
@@ -1260,6 +1269,10 @@ void TestFileFaults::saveUnderFileSizeLimit()
     startEditing();
     const QString earlier = path(QStringLiteral("earlier.orv"));
     WriteFileBytes(earlier, circuitFile("1", "1"));
+    if (inPlace)
+        QCOMPARE(::link(QFile::encodeName(earlier).constData(),
+                        QFile::encodeName(path(QStringLiteral("other name.orv"))).constData()),
+                 0);
     const FolderSnapshot before(m_dir->path());
     const QStringList descriptors = openFiles();
     rlimit previous {};

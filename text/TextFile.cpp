@@ -16,6 +16,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -278,7 +279,12 @@ private:
             raise(m_shown);
         if (opened.st_dev != existing.st_dev || opened.st_ino != existing.st_ino)
             throw InOutError(EACCES, m_shown); // swapped since it was looked at
-        // A full disk is found before the first byte changes.
+        // A full disk, or a limit on file sizes, is found before the first
+        // byte changes: the reservation does not count against the limit.
+        rlimit limit {};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+            && rlim_t(m_bytes.size()) > limit.rlim_cur)
+            throw InOutError(EFBIG, m_shown);
         if (!m_bytes.isEmpty() && ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, m_bytes.size()) != 0
             && errno != EOPNOTSUPP && errno != ENOSYS)
             raise(m_shown);
