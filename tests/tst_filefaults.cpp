@@ -383,6 +383,7 @@ const char kSaveNamedVariable[] = "CALVEX_TEST_SAVE_NAMED";
 
 enum class Fault {
     MissingFolder,
+    LinkIntoMissingFolder,
     FolderInTheWay,
     DeviceFull,
     FullFilesystem,
@@ -531,6 +532,8 @@ void TestFileFaults::saveFaults_data()
 
     const auto here = TestIsolation::InThisProcess;
     QTest::newRow("folder does not exist") << Fault::MissingFolder << here << "Invalid filename";
+    QTest::newRow("link into a folder that does not exist")
+        << Fault::LinkIntoMissingFolder << here << "Invalid filename";
     QTest::newRow("a folder has the name") << Fault::FolderInTheWay << here << "File access denied";
     QTest::newRow("a device") << Fault::DeviceFull << here << "File access denied";
     QTest::newRow("filesystem full")
@@ -570,6 +573,10 @@ void TestFileFaults::saveFaults()
     switch (fault) {
     case Fault::MissingFolder:
         target = path(QStringLiteral("no such folder/circuit.orv"));
+        break;
+    case Fault::LinkIntoMissingFolder:
+        target = path(QStringLiteral("link.orv"));
+        QCOMPARE(::symlink("no such folder/circuit.orv", QFile::encodeName(target).constData()), 0);
         break;
     case Fault::FolderInTheWay:
         target = path(QStringLiteral("folder.orv"));

@@ -231,7 +231,7 @@ public:
         m_name = target.mid(slash + 1);
         m_dir = ::open(m_folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (m_dir < 0)
-            raise(path);
+            raise(QFile::decodeName(target)); // a link's target folder may be the one missing
     }
     ~Save()
     {
