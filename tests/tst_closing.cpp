@@ -13,10 +13,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -103,6 +105,7 @@ private Q_SLOTS:
 
     void closingRules_data();
     void closingRules();
+    void sessionEndAnswersTheCloseThatFollows_data();
     void sessionEndAnswersTheCloseThatFollows();
     void sessionThatLetsNobodyAskEnds();
     void realQuestionBox_data();
@@ -296,8 +299,18 @@ void TestClosing::closingRules()
         QCOMPARE(CircuitFileBytes(sheet), *circuit);
 }
 
+void TestClosing::sessionEndAnswersTheCloseThatFollows_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::newRow("keys typed") << "keys";
+    // Changes that come without a key or a button pressed in the window.
+    QTest::newRow("text from an input method") << "input method";
+    QTest::newRow("a gate chosen with the mouse wheel") << "wheel";
+}
+
 void TestClosing::sessionEndAnswersTheCloseThatFollows()
 {
+    QFETCH(QString, work);
     apply(QStringLiteral("accept type"));
     m_dialogs->questionAnswer = Answer::No;
     QVERIFY(m_form->SessionCommitData([] { return true; }));
@@ -305,7 +318,21 @@ void TestClosing::sessionEndAnswersTheCloseThatFollows()
 
     // Had the session's end been cancelled, the user goes on working, and
     // the next close asks again.
-    QTest::keyClicks(m_form->sheet().cells[0].param, QStringLiteral("8"));
+    const QByteArray answered = CircuitFileBytes(m_form->sheet());
+    SheetCell &cell = m_form->sheet().cells[0];
+    if (work == QLatin1String("keys")) {
+        QTest::keyClicks(cell.param, QStringLiteral("8"));
+    } else if (work == QLatin1String("input method")) {
+        QInputMethodEvent text;
+        text.setCommitString(QStringLiteral("8"));
+        QApplication::sendEvent(cell.param, &text);
+    } else {
+        const QPointF at = QRectF(cell.gate->rect()).center();
+        QWheelEvent wheel(at, cell.gate->mapToGlobal(at), {}, {0, -120}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(cell.gate, &wheel);
+    }
+    QVERIFY(CircuitFileBytes(m_form->sheet()) != answered);
     m_dialogs->questionAnswer = Answer::Cancel;
     QVERIFY(!m_form->close());
     QCOMPARE(m_dialogs->shown.size(), 2);

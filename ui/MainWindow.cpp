@@ -2,10 +2,12 @@
 
 #include "commands/RunCommand.h"
 #include "files/CircuitDialogs.h"
+#include "files/CircuitFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "sheet/StatusWidgets.h"
+#include "text/Errors.h"
 #include "ui/AboutWindow.h"
 #include "ui/InterfaceFont.h"
 #include "ui/ProgramIcon.h"
@@ -136,6 +138,17 @@ bool altWouldType(const QObject *target, const QKeyEvent &key)
         return false;
     const QString text = key.text();
     return !text.isEmpty() && text.front().isPrint();
+}
+
+// The circuit file Save would write, or nothing where the counts are no
+// integers.
+QByteArray circuitAsSaved(const CircuitSheet &sheet)
+{
+    try {
+        return CircuitFileBytes(sheet);
+    } catch (const CalvexError &) {
+        return {};
+    }
 }
 
 } // namespace
@@ -449,6 +462,7 @@ bool MainWindow::SessionCommitData(const std::function<bool()> &allowsInteractio
         return true;
     // Where the session lets nobody ask, the program cannot keep it going.
     m_closeAnswered = !allowsInteraction() || FormCloseQuery();
+    m_answeredCircuit = circuitAsSaved(m_sheet);
     return m_closeAnswered;
 }
 
@@ -518,7 +532,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_closeAnswered && !FormCloseQuery()) {
+    const bool answered = m_closeAnswered && circuitAsSaved(m_sheet) == m_answeredCircuit;
+    if (!answered && !FormCloseQuery()) {
         event->ignore();
         return;
     }

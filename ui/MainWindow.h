@@ -126,7 +126,9 @@ private:
     QPointer<AboutWindow> m_about;
     bool m_asking = false; // the close question or its save dialog shows
     // Answered at the end of the session: the close that follows asks no
-    // more, unless the user went on working (the session's end cancelled).
+    // more, unless the user went on working (the session's end cancelled):
+    // pressed a key or button, or changed the circuit from what it was then.
     bool m_closeAnswered = false;
+    QByteArray m_answeredCircuit;
     bool m_placed = false;
 };
