@@ -589,6 +589,10 @@ void TestMainWindow::altTypesNothing_data()
         {"Alt+Space", ' ', Qt::AltModifier},
         {"Meta+F", 'f', Qt::MetaModifier},
         {"Meta+4", '4', Qt::MetaModifier},
+        // Here AltGr is a level shift of its own; Ctrl+Alt would type the
+        // plain key.
+        {"Ctrl+Alt+7", '7', Qt::ControlModifier | Qt::AltModifier},
+        {"Ctrl+Alt+.", '.', Qt::ControlModifier | Qt::AltModifier},
     };
     // Each control holds a text that the key would extend.
     const struct
@@ -606,9 +610,6 @@ void TestMainWindow::altTypesNothing_data()
                 << QString::fromLatin1(control.text);
         }
     }
-    // AltGr arrives as Ctrl+Alt on some systems and types its character.
-    QTest::newRow("phase, Ctrl+Alt types")
-        << "phase" << '7' << int(Qt::ControlModifier | Qt::AltModifier) << "127";
     QTest::newRow("phase, Shift types") << "phase" << '-' << int(Qt::ShiftModifier) << "12-";
 }
 

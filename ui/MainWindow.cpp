@@ -127,13 +127,19 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, 
 // A key held with Alt or Meta that no shortcut took would type its letter
 // into the control (X11 delivers Alt+F as the text "f"), and the next Run
 // would stop on it. Such a key types nothing, in any window of the program.
-// Alt with Ctrl still types: that is AltGr on some keyboards, and Qt keeps
-// Ctrl alone from typing. Menus take Alt+letter for their items' mnemonics.
+// Ctrl+Alt too: X11 and Wayland give AltGr a level shift of its own, so its
+// characters come without Alt, and Ctrl+Alt+7 would type "7". On Windows,
+// where AltGr arrives as Ctrl+Alt, that still types. Qt keeps Ctrl alone from
+// typing. Menus take Alt+letter for their items' mnemonics.
 bool altWouldType(const QObject *target, const QKeyEvent &key)
 {
     const Qt::KeyboardModifiers modifiers = key.modifiers();
-    if (!(modifiers & (Qt::AltModifier | Qt::MetaModifier)) || (modifiers & Qt::ControlModifier))
+    if (!(modifiers & (Qt::AltModifier | Qt::MetaModifier)))
         return false;
+#ifdef Q_OS_WIN
+    if (modifiers & Qt::ControlModifier)
+        return false;
+#endif
     if (qobject_cast<const QMenu *>(target) || qobject_cast<const QMenuBar *>(target))
         return false;
     const QString text = key.text();
