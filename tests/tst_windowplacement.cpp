@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -70,6 +71,23 @@ void showSomewhereOn(QWidget &window, QScreen *screen)
     window.move(screen->availableGeometry().topLeft() + QPoint(5, 5));
     window.show();
 }
+
+// Where a window stood when the window system got it: a window manager that
+// has not framed it yet takes that position for its frame only then; a move
+// after that, before the frame is known, puts the title bar above the screen.
+class PositionWhenCreated : public QObject
+{
+public:
+    std::optional<QPoint> position;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WinIdChange && !position)
+            position = static_cast<QWidget *>(watched)->pos();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -142,10 +160,18 @@ void TestWindowPlacement::mainWindow()
     const QRect area = target->availableGeometry();
     ScriptedDialogs dialogs;
     MainWindow window;
+    PositionWhenCreated created;
+    window.installEventFilter(&created);
     showSomewhereOn(window, target);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     const QRect frame = window.frameGeometry();
+    // Its place, but for the frame's few pixels that only showing tells.
+    QVERIFY(created.position);
+    QVERIFY2((*created.position - frame.topLeft()).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("created at %1, %2")
+                            .arg(created.position->x())
+                            .arg(created.position->y())));
     QVERIFY(frame.width() >= 986 && frame.height() > 593);
     QCOMPARE(window.screen(), target);
     // The title bar and menus are on the screen.

@@ -72,6 +72,8 @@ public:
     // something to lose). False keeps the session going.
     bool SessionCommitData(const std::function<bool()> &allowsInteraction);
 
+    void setVisible(bool visible) override; // placed on screen when first shown
+
     // A file named on the command line: opened as Open opens the file its
     // dialog confirmed, without asking first (the sheet is new).
     void OpenCommandLineFile(const QString &path);
@@ -131,4 +133,5 @@ private:
     bool m_closeAnswered = false;
     QByteArray m_answeredCircuit;
     bool m_placed = false;
+    bool m_placedBeforeFramed = false;
 };
