@@ -144,10 +144,16 @@ bool PrintOnStandardOutput(const QString &text)
             == std::size_t(bytes.size())
         && std::fflush(stdout) == 0)
         return true;
-    const QByteArray line = "calvex: standard output: " + QByteArray(std::strerror(errno)) + '\n';
-    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
-    std::fflush(stderr);
+    PrintOnStandardError(QStringLiteral("calvex: standard output: ")
+                         + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('\n'));
     return false;
+}
+
+void PrintOnStandardError(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 QString UsageText()

@@ -36,6 +36,8 @@ CommandLine ParseCommandLine(const QStringList &arguments);
 // redirection, say) it says so on standard error, "calvex: standard output:
 // why", and returns false: the caller's exit status must then be 1.
 bool PrintOnStandardOutput(const QString &text);
+// Writes text to standard error at once; nothing is left to tell if it fails.
+void PrintOnStandardError(const QString &text);
 
 QString UsageText();
 QString HelpText();

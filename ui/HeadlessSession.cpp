@@ -10,19 +10,6 @@
 #include <QAction>
 #include <QDir>
 
-#include <cstdio>
-
-namespace {
-
-void writeLine(std::FILE *stream, const QString &line)
-{
-    const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-} // namespace
-
 // Nobody is there to answer: texts go to standard error, questions are
 // answered No (or Cancel, where there is one) and file dialogs cancelled.
 class HeadlessSession::StandardErrorDialogs : public DialogSeam
@@ -38,7 +25,8 @@ public:
 
     void report(const QString &subject, const QString &text)
     {
-        writeLine(stderr, QStringLiteral("calvex: ") + subject + QStringLiteral(": ") + text);
+        PrintOnStandardError(QStringLiteral("calvex: ") + subject + QStringLiteral(": ") + text
+                             + QLatin1Char('\n'));
         failed = true;
     }
     void information(QWidget *, const QString &text) override

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QList>
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -19,13 +18,6 @@
 
 namespace {
 
-void writeText(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
 // To the handler Qt had, or as Qt's default handler writes it.
 void passOn(QtMessageHandler handler, QtMsgType type, const QMessageLogContext &context,
             const QString &text)
@@ -33,7 +25,7 @@ void passOn(QtMessageHandler handler, QtMsgType type, const QMessageLogContext &
     if (handler)
         handler(type, context, text);
     else
-        writeText(stderr, qFormatLogMessage(type, context, text) + QLatin1Char('\n'));
+        PrintOnStandardError(qFormatLogMessage(type, context, text) + QLatin1Char('\n'));
 }
 
 // Qt ends a process whose display cannot be opened from inside the
@@ -82,7 +74,7 @@ private:
     static void hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
     {
         if (type == QtFatalMsg) {
-            writeText(stderr, s_noDisplayLine);
+            PrintOnStandardError(s_noDisplayLine);
             std::_Exit(kExitFailure);
         }
         const std::lock_guard<std::mutex> lock(s_mutex);
@@ -202,8 +194,8 @@ int RunCalvex(int argc, char *argv[])
     case CommandLine::Mode::Version:
         return PrintOnStandardOutput(VersionText()) ? kExitSuccess : kExitFailure;
     case CommandLine::Mode::UsageError:
-        writeText(stderr,
-                  QStringLiteral("calvex: ") + line.error + QLatin1Char('\n') + UsageText());
+        PrintOnStandardError(QStringLiteral("calvex: ") + line.error + QLatin1Char('\n')
+                             + UsageText());
         return kExitUsage;
     case CommandLine::Mode::Export:
         return runWithoutWindow(argv[0], [&line] { return ExportCircuitFiles(line); });
