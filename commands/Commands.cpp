@@ -41,6 +41,20 @@ void markCircuitSaved(CommandShell &shell)
     shell.savedCircuit = CircuitFileBytes(*shell.sheet);
 }
 
+// Loads a file whose folder is already the working directory, then Editing.
+void loadOpenedFile(CommandShell &shell, const QString &file)
+{
+    LoadCircuitFile(*shell.sheet, file, shell.window);
+
+    // Loading changed every control after its box was shown; ending with
+    // the area repainted whole spares Qt a dirty rectangle for each.
+    const RepaintOnce repaint(*shell.sheet);
+    // Editing mode; unlike Accept, the status bar and default button stay.
+    setDimensionsEnabled(shell, false);
+    setRunAndSaveEnabled(shell, true);
+    markCircuitSaved(shell);
+}
+
 } // namespace
 
 void DefaultButton::set(QPushButton *button)
@@ -116,8 +130,9 @@ void OpenCircuit(CommandShell &shell, QFileDialog &openDialog)
     if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
         return;
     ClearSheetForOpen(*shell.sheet);
+    // The dialog has made the file's folder the working directory.
     if (const std::optional<QString> path = ChooseOpenPath(openDialog))
-        OpenCircuitFile(shell, *path);
+        loadOpenedFile(shell, *path);
 }
 
 void OpenCircuitFile(CommandShell &shell, const QString &path)
@@ -125,15 +140,7 @@ void OpenCircuitFile(CommandShell &shell, const QString &path)
     // Whole before the working directory moves, for a path given relative.
     const QString file = QFileInfo(path).absoluteFilePath();
     FollowChosenFile(file);
-    LoadCircuitFile(*shell.sheet, file, shell.window);
-
-    // Loading changed every control after its box was shown; ending with
-    // the area repainted whole spares Qt a dirty rectangle for each.
-    const RepaintOnce repaint(*shell.sheet);
-    // Editing mode; unlike Accept, the status bar and default button stay.
-    setDimensionsEnabled(shell, false);
-    setRunAndSaveEnabled(shell, true);
-    markCircuitSaved(shell);
+    loadOpenedFile(shell, file);
 }
 
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog)
