@@ -23,8 +23,8 @@
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
-#include "sheet/Vocabularies.h"
-#include "text/TextFile.h"
+#include "circuit/Vocabularies.h"
+#include "filesystem/TextFile.h"
 #include "ui/MainWindow.h"
 #include "ui/Startup.h"
 

@@ -5,7 +5,7 @@
 #include "sheet/SheetOperations.h"
 #include "text/IntegerText.h"
 #include "text/TextCodec.h"
-#include "text/TextFile.h"
+#include "filesystem/TextFile.h"
 
 #include <QLineEdit>
 #include <QStringList>

@@ -3,10 +3,10 @@
 #include "files/Export.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
-#include "sheet/Vocabularies.h"
+#include "circuit/Vocabularies.h"
 #include "text/Errors.h"
 #include "text/IntegerText.h"
-#include "text/TextFile.h"
+#include "filesystem/TextFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>

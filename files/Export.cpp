@@ -4,9 +4,9 @@
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "sheet/StatusWidgets.h"
-#include "sheet/Vocabularies.h"
+#include "circuit/Vocabularies.h"
 #include "text/IntegerText.h"
-#include "text/TextFile.h"
+#include "filesystem/TextFile.h"
 
 namespace {
 
@@ -24,24 +24,6 @@ QWidget *boxParent(const ExportTarget &target)
 }
 
 } // namespace
-
-int ExportedGateIndex(const QString &text)
-{
-    for (std::size_t i = 0; i < GateTable.size(); ++i) {
-        if (text == GateTable[i].name) // whole text, same case
-            return int(i);
-    }
-    return -1;
-}
-
-int ExportedRegisterIndex(const QString &text)
-{
-    for (std::size_t i = 1; i < RegisterTable.size(); ++i) {
-        if (text == RegisterTable[i].text)
-            return int(i);
-    }
-    return 0; // "NoP", empty, or anything typed
-}
 
 bool PhaseInRange(int value)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "circuit/Vocabularies.h"
 #include "sheet/CircuitSheet.h"
 
 #include <QString>
@@ -25,14 +26,6 @@ struct ExportTarget
 
 void RunExport(const ExportTarget &target);
 
-// How Run reads a cell's texts; anything that shows a circuit as Run would
-// export it asks these, so the two cannot disagree.
-// The GateTable index Run chooses for a gate text, or -1 when Run defaults
-// the text to "I": a name not in the table, or in another case.
-int ExportedGateIndex(const QString &text);
-// The RegisterTable index Run chooses for an initial-state text: anything
-// but "|0>" and "|1>" is "NoP".
-int ExportedRegisterIndex(const QString &text);
 // Whether Run accepts a phase value; it refuses any other with the message.
 bool PhaseInRange(int value);
 inline constexpr char kPhaseRangeMessage[] = "Must Be Number Between -360 and 360!";

@@ -14,7 +14,7 @@
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "sheet/StatusWidgets.h"
-#include "sheet/Vocabularies.h"
+#include "circuit/Vocabularies.h"
 #include "text/IntegerText.h"
 #include "text/TextCodec.h"
 

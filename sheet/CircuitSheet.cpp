@@ -1,7 +1,7 @@
 #include "sheet/CircuitSheet.h"
 
 #include "sheet/Selector.h"
-#include "sheet/Vocabularies.h"
+#include "circuit/Vocabularies.h"
 
 namespace SheetGeometry {
 

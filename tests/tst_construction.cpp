@@ -8,7 +8,7 @@
 #include "files/CircuitFile.h"
 #include "sheet/CircuitSheet.h"
 #include "sheet/Selector.h"
-#include "sheet/Vocabularies.h"
+#include "circuit/Vocabularies.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
 #include "ui/MainWindow.h"

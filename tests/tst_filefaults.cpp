@@ -13,7 +13,7 @@
 #include "support/TestChild.h"
 #include "text/Errors.h"
 #include "text/TextCodec.h"
-#include "text/TextFile.h"
+#include "filesystem/TextFile.h"
 #include "ui/MainWindow.h"
 #include "ui/Startup.h"
 

@@ -1,7 +1,7 @@
 #include "sheet/CircuitSheet.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
-#include "sheet/Vocabularies.h"
+#include "circuit/Vocabularies.h"
 #include "support/SheetFixture.h"
 #include "support/SheetState.h"
 

@@ -1,6 +1,6 @@
 #include "ui/Startup.h"
 
-#include "text/TextFile.h"
+#include "filesystem/TextFile.h"
 #include "text/Version.h"
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLatin1StringView>
+#include <QString>
 
 #include <array>
 
@@ -36,3 +37,12 @@ inline constexpr std::array<RegisterEntry, 3> RegisterTable = {{
     {QLatin1StringView("|0>"), QLatin1StringView("0")},
     {QLatin1StringView("|1>"), QLatin1StringView("1")},
 }};
+
+// How Run reads a selector's text; anything that shows a circuit as Run would
+// export it asks these, so the two cannot disagree.
+// The GateTable index Run chooses for a gate text, or -1 when Run defaults
+// the text to "I": a name not in the table, or in another case.
+int ExportedGateIndex(const QString &text);
+// The RegisterTable index Run chooses for an initial-state text: anything
+// but "|0>" and "|1>" is "NoP".
+int ExportedRegisterIndex(const QString &text);

@@ -1,4 +1,4 @@
-#include "text/TextFile.h"
+#include "filesystem/TextFile.h"
 
 #include "text/Errors.h"
 #include "text/TextCodec.h"
