@@ -562,3 +562,10 @@ void TextFileReader::close()
     if (closeDescriptor(m_fd) != 0)
         raise(m_path);
 }
+
+void WriteExportFile(const QString &path, const QByteArray &bytes)
+{
+    TextFileWriter file(path);
+    file.writeBytes(bytes);
+    file.close();
+}

@@ -34,6 +34,10 @@ private:
     QByteArray m_buffer;
 };
 
+// Writes one export file (a fixed name in a folder others may share) with
+// bytes as its whole contents; what Run and the command line's export call.
+void WriteExportFile(const QString &path, const QByteArray &bytes);
+
 // Reads lines: LF ends a line and every CR is dropped. A line keeps at most
 // what its caller can hold; the rest is skipped without being held, so a
 // file of any size reads in little memory.
