@@ -383,6 +383,7 @@ QFileDialog *MainWindow::openDialog()
 
 void MainWindow::command(const std::function<void()> &run)
 {
+    Q_EMIT commandStarting();
     RunCommand(this, run);
 }
 
@@ -467,7 +468,10 @@ bool MainWindow::SessionCommitData(const std::function<bool()> &allowsInteractio
     if (!HasUnsavedChanges(m_shell))
         return true;
     // Where the session lets nobody ask, the program cannot keep it going.
-    m_closeAnswered = !allowsInteraction() || FormCloseQuery();
+    m_closeUnasked = !allowsInteraction();
+    if (m_closeUnasked)
+        Q_EMIT sessionEndsUnasked();
+    m_closeAnswered = m_closeUnasked || FormCloseQuery();
     m_answeredCircuit = circuitAsSaved(m_sheet);
     return m_closeAnswered;
 }
@@ -543,6 +547,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (!answered || !m_closeUnasked)
+        Q_EMIT closingAnswered();
     // The program ends with this window, About window or not.
     if (m_about)
         m_about->close();

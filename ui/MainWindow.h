@@ -42,6 +42,7 @@ public:
     ~MainWindow() override;
 
     CircuitSheet &sheet() { return m_sheet; }
+    CommandShell &shell() { return m_shell; }
     QWidget *clientArea() const { return m_client; }
     QPushButton *defaultButton() const { return m_defaultButton.button(); }
     QFileDialog *saveDialog();
@@ -77,6 +78,14 @@ public:
     // A file named on the command line: opened as Open opens the file its
     // dialog confirmed, without asking first (the sheet is new).
     void OpenCommandLineFile(const QString &path);
+
+Q_SIGNALS:
+    // For the recovery copy: a command is about to run; the window closes
+    // with nothing lost that the user did not give up (nothing unsaved, or
+    // the closing question answered); the session ends with nobody asked.
+    void commandStarting();
+    void closingAnswered();
+    void sessionEndsUnasked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -131,6 +140,7 @@ private:
     // more, unless the user went on working (the session's end cancelled):
     // pressed a key or button, or changed the circuit from what it was then.
     bool m_closeAnswered = false;
+    bool m_closeUnasked = false; // ... by a session that let nobody ask
     QByteArray m_answeredCircuit;
     bool m_placed = false;
     bool m_placedBeforeFramed = false;

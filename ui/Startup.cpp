@@ -5,6 +5,7 @@
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramIcon.h"
+#include "ui/RecoveryKeeper.h"
 #include "ui/UserStyle.h"
 
 #include <QApplication>
@@ -160,6 +161,9 @@ void SetUpApplication(const QString &requestedStyle)
 void StartEditor(MainWindow &window, const CommandLine &line)
 {
     window.show();
+    // Work an editor lost comes first; restored, it takes FILE's place.
+    if (KeepRecoveryCopies(window)->offerLeftCopies())
+        return;
     if (!line.files.isEmpty())
         window.OpenCommandLineFile(line.files.constFirst());
 }

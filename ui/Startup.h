@@ -10,8 +10,10 @@ struct CommandLine;
 // The benchmarks start their windows the same way.
 void SetUpApplication(const QString &requestedStyle = QString());
 
-// Shows the window and opens the FILE the command line names, if any, as
-// Open opens the file its dialog confirmed.
+// Shows the window, keeps recovery copies of its unsaved work and offers
+// those that editors which ended without saving left; then, unless one was
+// restored, opens the FILE the command line names, if any, as Open opens the
+// file its dialog confirmed.
 void StartEditor(MainWindow &window, const CommandLine &line);
 
 // The line printed, instead of Qt's abort, when the editor finds no display.
