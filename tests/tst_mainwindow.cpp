@@ -3,6 +3,7 @@
 #include "sheet/StatusWidgets.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
+#include "text/Version.h"
 #include "ui/AboutWindow.h"
 #include "ui/MainWindow.h"
 
@@ -978,33 +979,33 @@ void TestMainWindow::windowIsFixedAndMinimisable()
 
 void TestMainWindow::aboutWindow()
 {
-    QAction *about = action("About1");
-    about->trigger();
-    AboutWindow *form2 = m_form->aboutWindow();
-    QVERIFY(form2);
-    QVERIFY(form2->isVisible());
-    QVERIFY(!form2->isModal());
-    QVERIFY(form2->windowFlags() & Qt::WindowStaysOnTopHint);
-    QVERIFY(!(form2->windowFlags() & Qt::WindowMinimizeButtonHint));
-    QCOMPARE(form2->windowTitle(), QStringLiteral("About ORV"));
-    QCOMPARE(form2->size(), QSize(333, 249));
+    QAction *aboutAction = action("About1");
+    aboutAction->trigger();
+    AboutWindow *aboutWindow = m_form->aboutWindow();
+    QVERIFY(aboutWindow);
+    QVERIFY(aboutWindow->isVisible());
+    QVERIFY(!aboutWindow->isModal());
+    QVERIFY(aboutWindow->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(aboutWindow->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QCOMPARE(aboutWindow->windowTitle(), QStringLiteral("About ORV"));
+    QCOMPARE(aboutWindow->size(), QSize(333, 249));
     // The one version of the build, as the window and the application show it.
-    auto *version = form2->findChild<QLabel *>(QStringLiteral("Label2"));
+    auto *version = aboutWindow->findChild<QLabel *>(QStringLiteral("Label2"));
     QVERIFY(version);
-    QCOMPARE(version->text(), QStringLiteral("Version 1.0.0.1"));
-    QVERIFY(!about->isEnabled());
+    QCOMPARE(version->text(), QStringLiteral("Version ") + QLatin1String(CALVEX_VERSION));
+    QVERIFY(!aboutAction->isEnabled());
     // The main window stays usable.
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     m_form->ButtonAcceptClick();
     QVERIFY(m_form->sheet().cells[0].param->isEnabled());
 
-    auto *ok = form2->findChild<QPushButton *>(QStringLiteral("Button1"));
+    auto *ok = aboutWindow->findChild<QPushButton *>(QStringLiteral("Button1"));
     QVERIFY(ok && ok->isDefault());
     QTest::mouseClick(ok, Qt::LeftButton);
     QTRY_VERIFY(!m_form->aboutWindow());
-    QVERIFY(about->isEnabled());
+    QVERIFY(aboutAction->isEnabled());
 
-    about->trigger(); // shown again
+    aboutAction->trigger(); // shown again
     QVERIFY(m_form->aboutWindow() && m_form->aboutWindow()->isVisible());
 }
 
@@ -1020,8 +1021,8 @@ void TestMainWindow::escapeDoesNotCloseAbout()
 {
     // It has no Cancel button.
     action("About1")->trigger();
-    AboutWindow *form2 = m_form->aboutWindow();
-    QTest::keyClick(form2, Qt::Key_Escape);
+    AboutWindow *aboutWindow = m_form->aboutWindow();
+    QTest::keyClick(aboutWindow, Qt::Key_Escape);
     QCoreApplication::processEvents();
     QVERIFY(m_form->aboutWindow() && m_form->aboutWindow()->isVisible());
     QVERIFY(!action("About1")->isEnabled());
@@ -1032,10 +1033,10 @@ void TestMainWindow::menuShortcutsWorkFromAbout()
     const QString circuit = m_dir->filePath(QStringLiteral("c.orv"));
     m_form->ButtonAcceptClick();
     action("About1")->trigger();
-    AboutWindow *form2 = m_form->aboutWindow();
-    form2->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form2));
-    auto *ok = form2->findChild<QPushButton *>(QStringLiteral("Button1"));
+    AboutWindow *aboutWindow = m_form->aboutWindow();
+    aboutWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(aboutWindow));
+    auto *ok = aboutWindow->findChild<QPushButton *>(QStringLiteral("Button1"));
 
     m_dialogs->nextFilePath = circuit;
     QTest::keyClick(ok, Qt::Key_S, Qt::ControlModifier);
