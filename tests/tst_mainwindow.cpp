@@ -13,10 +13,12 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -73,6 +76,8 @@ private Q_SLOTS:
     void runAfterACancelledOpenExportsTheClearedGrid();
     void resetClearsTheMarks_data();
     void resetClearsTheMarks();
+    void refusedPhaseReadsOnFuchsia_data();
+    void refusedPhaseReadsOnFuchsia();
     void enterPressesTheDefaultButton_data();
     void enterPressesTheDefaultButton();
     void enterOnAFocusedButtonPressesThatButton();
@@ -431,6 +436,78 @@ void TestMainWindow::resetClearsTheMarks()
     QCOMPARE(IsFuchsia(refused.param), !cleared);
     QCOMPARE(refused.param->text().isEmpty(), cleared);
     QCOMPARE(sheet.cell(0, 1).param->isHidden(), false);
+}
+
+void TestMainWindow::refusedPhaseReadsOnFuchsia_data()
+{
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("text"); // of the palette
+    QTest::addColumn<QColor>("expected"); // of the refused field
+
+    QTest::newRow("light palette: its dark text")
+        << QColor(239, 239, 239) << QColor(Qt::black) << QColor(Qt::black);
+    QTest::newRow("light palette, a grey-black text kept")
+        << QColor(239, 240, 241) << QColor(35, 38, 39) << QColor(35, 38, 39);
+    QTest::newRow("dark palette: black, not near-white")
+        << QColor(53, 53, 53) << QColor(240, 240, 240) << QColor(Qt::black);
+    QTest::newRow("dark palette, a mid-grey text: black")
+        << QColor(42, 42, 42) << QColor(160, 160, 160) << QColor(Qt::black);
+}
+
+void TestMainWindow::refusedPhaseReadsOnFuchsia()
+{
+    QFETCH(QColor, window);
+    QFETCH(QColor, text);
+    QFETCH(QColor, expected);
+
+    const QPalette original = QApplication::palette();
+    QPalette palette(text, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Base, window.lightness() > 127 ? Qt::white : window.darker(130));
+    QApplication::setPalette(palette);
+    QCoreApplication::sendPostedEvents();
+
+    CircuitSheet &sheet = m_form->sheet();
+    m_form->ButtonAcceptClick();
+    ParameterField *field = sheet.cells[0].param;
+    field->setText(QStringLiteral("400"));
+    m_form->RunClick();
+    QVERIFY(IsFuchsia(field));
+    const QPalette marked = field->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        QCOMPARE(marked.color(group, QPalette::Base), QColor(255, 0, 255));
+        QCOMPARE(marked.color(group, QPalette::Text), expected);
+    }
+    // Drawn so: of the pixels the text changes, the closest to the text's
+    // colour is near it (the rest are its edges, blended with fuchsia).
+    const QImage shot = field->grab().toImage();
+    field->blockSignals(true);
+    field->setText(QString());
+    const QImage empty = field->grab().toImage();
+    field->setText(QStringLiteral("400"));
+    field->blockSignals(false);
+    QCOMPARE(shot.pixelColor(shot.width() - 4, shot.height() / 2), QColor(255, 0, 255));
+    int nearest = 255;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (pixel == empty.pixelColor(x, y))
+                continue;
+            nearest = std::min(nearest,
+                               std::max({qAbs(pixel.red() - expected.red()),
+                                         qAbs(pixel.green() - expected.green()),
+                                         qAbs(pixel.blue() - expected.blue())}));
+        }
+    }
+    QVERIFY2(nearest <= 48, qPrintable(QString::number(nearest)));
+
+    // A later Run that finds it in range gives the palette back whole.
+    field->setText(QStringLiteral("40"));
+    m_form->RunClick();
+    QVERIFY(!IsFuchsia(field));
+    QCOMPARE(field->palette().color(QPalette::Text), text);
+    QApplication::setPalette(original);
+    QCoreApplication::sendPostedEvents();
 }
 
 void TestMainWindow::enterPressesTheDefaultButton_data()
