@@ -143,6 +143,14 @@ void OpenCircuitFile(CommandShell &shell, const QString &path)
     loadOpenedFile(shell, file);
 }
 
+void OpenDroppedCircuit(CommandShell &shell, const QString &path)
+{
+    if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
+        return;
+    ClearSheetForOpen(*shell.sheet);
+    OpenCircuitFile(shell, path);
+}
+
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog)
 {
     if (const std::optional<QString> path = ChooseSavePath(saveDialog, shell.window)) {

@@ -67,6 +67,9 @@ void OpenCircuit(CommandShell &shell, QFileDialog &openDialog);
 // is loaded ("Load  done") and the sheet switches to Editing mode. A failure
 // ends it where it stands, the mode unchanged.
 void OpenCircuitFile(CommandShell &shell, const QString &path);
+// Open with a file dropped on the window: asks as Open asks, clears the grid
+// and opens path as Open opens the file its dialog confirmed.
+void OpenDroppedCircuit(CommandShell &shell, const QString &path);
 // Save: lets the user choose a file and writes the circuit to it.
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog);
 // Run: the export.

@@ -10,7 +10,10 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QImage>
@@ -18,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
@@ -26,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -74,6 +79,8 @@ private Q_SLOTS:
     void everyTriggerRunsItsCommand_data();
     void everyTriggerRunsItsCommand();
     void runAfterACancelledOpenExportsTheClearedGrid();
+    void droppedCircuitIsOpened_data();
+    void droppedCircuitIsOpened();
     void resetClearsTheMarks_data();
     void resetClearsTheMarks();
     void refusedPhaseReadsOnFuchsia_data();
@@ -398,6 +405,95 @@ void TestMainWindow::runAfterACancelledOpenExportsTheClearedGrid()
              QByteArray("0 0 0 0 "));
     QCOMPARE(control<StatusPanels>("StatusBar1")->panelText(1),
              QStringLiteral("4 EDB and 4 CBB set to default"));
+}
+
+void TestMainWindow::droppedCircuitIsOpened_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("files"); // in the test's folder; "sub/" is a folder
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("answer"); // to Open's confirmation
+
+    const QStringList one {QStringLiteral("sub/drop.orv")};
+    QTest::newRow("on a phase field, Yes") << "phase" << one << true << true;
+    QTest::newRow("on a gate, Yes") << "gate" << one << true << true;
+    QTest::newRow("on the grid between cells, Yes") << "grid" << one << true << true;
+    QTest::newRow("on a phase field, No") << "phase" << one << true << false;
+    QTest::newRow("two circuit files: refused")
+        << "phase" << QStringList {QStringLiteral("sub/drop.orv"), QStringLiteral("other.orv")}
+        << false << true;
+    QTest::newRow("a folder: refused")
+        << "grid" << QStringList {QStringLiteral("sub/")} << false << true;
+    QTest::newRow("a file of another kind: refused")
+        << "phase" << QStringList {QStringLiteral("sub/notes.txt")} << false << true;
+}
+
+void TestMainWindow::droppedCircuitIsOpened()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, files);
+    QFETCH(bool, accepted);
+    QFETCH(bool, answer);
+
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("sub"))));
+    writeCircuit(m_dir->filePath(QStringLiteral("sub/drop.orv")), "3", "2");
+    writeCircuit(m_dir->filePath(QStringLiteral("sub/notes.txt")), "3", "2");
+    writeCircuit(m_dir->filePath(QStringLiteral("other.orv")), "4", "4");
+    const QString before = QDir::currentPath();
+
+    // Editing with a typed cell, which Yes clears and No keeps.
+    CircuitSheet &sheet = m_form->sheet();
+    m_form->ButtonAcceptClick();
+    sheet.cells[0].param->setText(QStringLiteral("12"));
+    QWidget *onto = target == QLatin1String("phase") ? static_cast<QWidget *>(sheet.cells[0].param)
+        : target == QLatin1String("gate")            ? sheet.cells[0].gate->lineEdit()
+                                                     : control("GroupBox1");
+
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &file : std::as_const(files))
+        urls << QUrl::fromLocalFile(m_dir->filePath(file));
+    data.setUrls(urls);
+    const QPoint at = onto->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(onto, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted)
+        QCOMPARE(enter.dropAction(), Qt::CopyAction); // never moved away
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    m_dialogs->confirmAnswer = answer;
+    QApplication::sendEvent(onto, &drop);
+    QCOMPARE(drop.isAccepted(), accepted);
+    QTest::qWait(20);
+
+    if (!accepted) {
+        QVERIFY(m_dialogs->shown.isEmpty());
+    } else {
+        QTRY_COMPARE(m_dialogs->texts(QStringLiteral("confirmation")),
+                     QStringList {QString::fromLatin1(kConfirmNewText)});
+    }
+    const bool opened = accepted && answer;
+    if (opened) {
+        // As after Open's dialog: loaded, "Load  done", Editing, the file's
+        // folder the working directory.
+        QCOMPARE(m_dialogs->informations(), QStringList {QStringLiteral("Load  done")});
+        QCOMPARE(sheet.qubitCount->currentText(), QStringLiteral("3"));
+        QCOMPARE(sheet.stepCount->currentText(), QStringLiteral("2"));
+        QVERIFY(sheet.cells[0].param->text().isEmpty());
+        QCOMPARE(describe(currentPattern()), describe(kEditing));
+        QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
+                 QFileInfo(m_dir->filePath(QStringLiteral("sub"))).canonicalFilePath());
+    } else {
+        // Nothing changed, and no file name was typed into the field.
+        QVERIFY(m_dialogs->informations().isEmpty());
+        QCOMPARE(sheet.qubitCount->currentText(), QStringLiteral("1"));
+        QCOMPARE(sheet.cells[0].param->text(), QStringLiteral("12"));
+        QCOMPARE(sheet.cells[0].gate->currentText(), QString());
+        QCOMPARE(describe(currentPattern()), describe(kEditing));
+        QCOMPARE(QDir::currentPath(), before);
+    }
+    QVERIFY(m_dialogs->errors().isEmpty());
 }
 
 void TestMainWindow::resetClearsTheMarks_data()

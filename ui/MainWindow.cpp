@@ -144,6 +144,9 @@ MainWindow::MainWindow(QWidget *parent)
     createStatusBar();
     createTabOrder();
 
+    // Circuit files dropped anywhere on it are opened (MainWindowDrops.cpp).
+    setAcceptDrops(true);
+
     // Fixed size: the menu bar plus the client area, and no resizing.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 

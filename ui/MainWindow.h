@@ -8,7 +8,8 @@
 //
 // One job a file: MainWindow.cpp builds the window, MainWindowHandlers.cpp
 // forwards its events to the commands, MainWindowKeys.cpp keeps the key
-// rules, MainWindowClosing.cpp asks before closing and answers the desktop
+// rules, MainWindowDrops.cpp takes circuit files dropped on it,
+// MainWindowClosing.cpp asks before closing and answers the desktop
 // session, MainWindowPlacement.cpp puts the window on its screen.
 
 #include "commands/Commands.h"
@@ -62,6 +63,8 @@ public:
     void Resetall1Click();
     void ButtonAcceptClick();
     void About1Click();
+    // A circuit file dropped on the window: Open with that file.
+    void FormDropFile(const QString &path);
     // Asked before the window closes (Exit, Ctrl+X, the close box, Alt+F4):
     // true when it may.
     bool FormCloseQuery();
@@ -91,6 +94,7 @@ private:
     void connectSession();
     void command(const std::function<void()> &run);
     bool handleEnter(QWidget *target);
+    bool handleDrag(QEvent *event);
 
     QWidget *m_client = nullptr;
 

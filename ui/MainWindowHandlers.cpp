@@ -45,6 +45,11 @@ void MainWindow::OpenCommandLineFile(const QString &path)
     command([this, &path] { OpenCircuitFile(m_shell, path); });
 }
 
+void MainWindow::FormDropFile(const QString &path)
+{
+    command([this, &path] { OpenDroppedCircuit(m_shell, path); });
+}
+
 void MainWindow::Save1Click()
 {
     command([this] { SaveCircuit(m_shell, *saveDialog()); });

@@ -51,6 +51,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress)
         m_closeAnswered = false;
+    if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)
+        && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this)
+        return handleDrag(event);
     if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
