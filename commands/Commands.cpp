@@ -152,6 +152,14 @@ void OpenUnsavedCircuit(CommandShell &shell, const QString &file)
     shell.savedCircuit.clear(); // what no file holds: Save writes something else
 }
 
+void OpenDroppedCircuit(CommandShell &shell, const QString &path)
+{
+    if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
+        return;
+    ClearSheetForOpen(*shell.sheet);
+    OpenCircuitFile(shell, path);
+}
+
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog)
 {
     if (const std::optional<QString> path = ChooseSavePath(saveDialog, shell.window)) {

@@ -74,6 +74,9 @@ void OpenCircuitFile(CommandShell &shell, const QString &path);
 // file (into Editing mode, "Load  done"), the working directory left as it
 // is, and still unsaved, so closing asks.
 void OpenUnsavedCircuit(CommandShell &shell, const QString &file);
+// Open with a file dropped on the window: asks as Open asks, clears the grid
+// and opens path as Open opens the file its dialog confirmed.
+void OpenDroppedCircuit(CommandShell &shell, const QString &path);
 // Save: lets the user choose a file and writes the circuit to it.
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog);
 // Run: the export.

@@ -183,10 +183,11 @@ bool RecoveryKeeper::restore(LeftCopy &copy)
     return true;
 }
 
-bool RecoveryKeeper::offerLeftCopies()
+bool RecoveryKeeper::offerLeftCopies(const std::function<void()> &beforeAsking)
 {
     std::vector<LeftCopy> copies = m_store->leftCopies();
     bool restored = false;
+    bool asked = false;
     for (LeftCopy &copy : copies) {
         const QString refused = refusal(copy.path);
         if (!refused.isEmpty()) {
@@ -203,6 +204,9 @@ bool RecoveryKeeper::offerLeftCopies()
         // One circuit a window: the others wait for the next start.
         if (restored)
             continue;
+        if (!asked && beforeAsking)
+            beforeAsking();
+        asked = true;
         switch (
             ShowQuestion(&m_window, RestoreQuestionText(copy.origin.circuitFile, copy.written))) {
         case DialogSeam::Answer::Yes:

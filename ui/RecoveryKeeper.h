@@ -15,6 +15,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class DetachedSheet;
@@ -49,8 +50,9 @@ public:
     // until one is restored: Yes loads it as unsaved work, No deletes it,
     // Cancel keeps it for a later start. A copy that cannot be read or that
     // Open would refuse is set aside instead, with a line on standard error.
-    // True when a copy was restored.
-    bool offerLeftCopies();
+    // True when a copy was restored. beforeAsking runs once, before the
+    // first question.
+    bool offerLeftCopies(const std::function<void()> &beforeAsking = {});
 
     RecoveryStore &store() { return *m_store; }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 class MainWindow;
+class QWidget;
 struct CommandLine;
 
 // Names the application and gives it its style (Fusion unless the user named
@@ -15,6 +16,10 @@ void SetUpApplication(const QString &requestedStyle = QString());
 // restored, opens the FILE the command line names, if any, as Open opens the
 // file its dialog confirmed.
 void StartEditor(MainWindow &window, const CommandLine &line);
+
+// Runs the window system's events until the window it has just been asked
+// to show is on the screen, framed (a few seconds at most).
+void WaitUntilExposed(QWidget &window);
 
 // The line printed, instead of Qt's abort, when the editor finds no display.
 QString NoDisplayText(const CommandLine &line);
