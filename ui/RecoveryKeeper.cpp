@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QList>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -54,7 +55,11 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
     for (Selector *selector : std::as_const(selectors))
         connect(selector, &QComboBox::editTextChanged, this, &RecoveryKeeper::changed);
 
-    window.shell().circuitSaved = [this](const QString &file) { discard(file); };
+    // The keeper may go before the window does.
+    window.shell().circuitSaved = [keeper = QPointer<RecoveryKeeper>(this)](const QString &file) {
+        if (keeper)
+            keeper->discard(file);
+    };
     // What was typed before a command is complete: kept before the command
     // can show a box over a half-done change.
     connect(&window, &MainWindow::commandStarting, this, &RecoveryKeeper::writeWhenIdle);
