@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,15 +44,15 @@ bool isEditorName(const QByteArray &name)
     return digits(data, data + dash, false) && digits(data + dash + 1, data + name.size(), true);
 }
 
-// The editor a file of the folder belongs to, and which of its files it is;
-// an empty name for anything else.
-std::pair<QByteArray, QByteArray> splitName(const QByteArray &file)
+// The editor a file of the folder belongs to; an empty name for anything
+// else.
+QByteArray editorOf(const QByteArray &file)
 {
     for (const char *suffix : {kCopySuffix, kOriginSuffix, kLockSuffix}) {
         if (file.endsWith(suffix)) {
             QByteArray name = file.chopped(qsizetype(qstrlen(suffix)));
             if (isEditorName(name))
-                return {name, QByteArray(suffix)};
+                return name;
         }
     }
     return {};
@@ -309,8 +309,8 @@ std::vector<LeftCopy> RecoveryStore::leftCopies()
     std::vector<LeftCopy> copies;
     if (!usable())
         return copies;
-    // Each editor's files, by its name.
-    std::map<QByteArray, bool> hasCopy;
+    // The editors that files belong to.
+    std::set<QByteArray> names;
     // A listing of its own: a dup() would share, and leave, the position.
     int listFd = ::openat(m_folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
@@ -319,18 +319,19 @@ std::vector<LeftCopy> RecoveryStore::leftCopies()
         return copies;
     }
     while (const dirent *entry = ::readdir(dir)) {
-        const auto [name, suffix] = splitName(QByteArray(entry->d_name));
+        const QByteArray name = editorOf(QByteArray(entry->d_name));
         if (!name.isEmpty() && name != m_name)
-            hasCopy[name] = hasCopy[name] || suffix == kCopySuffix;
+            names.insert(name);
     }
     ::closedir(dir);
 
-    for (const auto &[name, copy] : hasCopy) {
+    for (const QByteArray &name : names) {
         LeftCopy left;
         left.m_name = name;
-        // A copy whose lock file is gone still has an editor to tell by.
+        // A running editor's lock file is there before anything else of it
+        // and goes last: without one, the files are an ended editor's.
         left.m_lock = ::openat(m_folderFd, (name + kLockSuffix).constData(),
-                               O_RDWR | (copy ? O_CREAT : 0) | O_NOFOLLOW | O_CLOEXEC, 0600);
+                               O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (left.m_lock < 0 || ::flock(left.m_lock, LOCK_EX | LOCK_NB) != 0)
             continue; // that editor still runs
         struct stat info;

@@ -176,6 +176,8 @@ private Q_SLOTS:
     void foldersOfOthersAreNeverRead_data();
     void foldersOfOthersAreNeverRead();
     void folderThatCannotBeWrittenIsSaidOnce();
+    void copyThatCannotBeWrittenIsSaidOnce();
+    void leftoversAreClearedAway();
 
     void copyFollowsUnsavedWork_data();
     void copyFollowsUnsavedWork();
@@ -338,6 +340,58 @@ void TestRecovery::folderThatCannotBeWrittenIsSaidOnce()
                  qPrintable(said));
         QVERIFY(!QFileInfo::exists(folder));
     }
+}
+
+void TestRecovery::copyThatCannotBeWrittenIsSaidOnce()
+{
+    if (!TestBodyRunsHere(TestIsolation::Unprivileged))
+        return;
+    ScriptedDialogs dialogs;
+    CapturedStandardError error;
+    {
+        MainWindow window;
+        KeepRecoveryCopies(window, stateFolder());
+        // The folder no longer takes files once the editor runs.
+        QVERIFY(::chmod(QFile::encodeName(stateFolder()).constData(), 0500) == 0);
+        window.ButtonAcceptClick();
+        for (const char *phase : {"1", "2"}) {
+            window.sheet().cells[0].param->setText(QLatin1String(phase));
+            QTest::qWait(RecoveryKeeper::kLongestWaitMs + 500);
+        }
+        QCOMPARE(copies(stateFolder()), QStringList());
+        dialogs.questionAnswer = Answer::No;
+        QVERIFY(window.close());
+        QCOMPARE(dialogs.texts(QStringLiteral("question")).size(), 1);
+        ::chmod(QFile::encodeName(stateFolder()).constData(), 0700);
+    }
+    const QString said = error.text();
+    QCOMPARE(said.count(QLatin1Char('\n')), 1);
+    QVERIFY2(said.endsWith(QStringLiteral(": File access denied; no recovery copy is kept\n")),
+             qPrintable(said));
+}
+
+void TestRecovery::leftoversAreClearedAway()
+{
+    // An editor killed with nothing unsaved leaves its lock file, and one
+    // killed between its two files an origin; neither is offered, both go.
+    // Whatever else the folder holds stays.
+    {
+        RecoveryStore made(stateFolder());
+    }
+    const QStringList leftovers {QStringLiteral("10-0000abcd.lock"),
+                                 QStringLiteral("11-0000abcd.info")};
+    const QStringList others {QStringLiteral("12-0000abcd.bad.orv"), QStringLiteral("notes.txt"),
+                              QStringLiteral("13-XYZ.orv")};
+    for (const QString &name : leftovers + others)
+        WriteFileBytes(stateFolder() + QLatin1Char('/') + name, typedCircuit());
+    RecoveryStore store;
+    QVERIFY(store.leftCopies().empty());
+    QStringList kept = entries(stateFolder());
+    kept.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".lock")); });
+    QStringList expected = others;
+    expected.sort();
+    QCOMPARE(kept, expected);
+    QCOMPARE(entries(stateFolder(), QStringLiteral("*.lock")).size(), 1); // the store's own
 }
 
 void TestRecovery::copyFollowsUnsavedWork_data()
