@@ -72,13 +72,11 @@ void makeFolders(const QByteArray &path)
     ::mkdir(path.constData(), 0700);
 }
 
-int closeDescriptor(int &fd)
+// Nothing written through these descriptors needs the close's verdict.
+void closeAndForget(int &fd)
 {
-    if (fd < 0)
-        return 0;
-    const int result = ::close(fd);
-    fd = -1;
-    return result;
+    if (fd >= 0)
+        ::close(std::exchange(fd, -1));
 }
 
 QByteArray readSmallFile(int folder, const QByteArray &name)
@@ -146,7 +144,7 @@ LeftCopy::~LeftCopy()
 
 void LeftCopy::release()
 {
-    closeDescriptor(m_lock);
+    closeAndForget(m_lock);
 }
 
 QString RecoveryStore::DefaultFolder()
@@ -162,7 +160,7 @@ RecoveryStore::RecoveryStore(const QString &folder)
     : m_folder(QDir::cleanPath(QDir(folder).absolutePath()))
 {
     if (openFolder() && !takeLock())
-        closeDescriptor(m_folderFd);
+        closeAndForget(m_folderFd);
 }
 
 RecoveryStore::~RecoveryStore()
@@ -172,8 +170,8 @@ RecoveryStore::~RecoveryStore()
         ::unlinkat(m_folderFd, (m_name + kOriginSuffix).constData(), 0);
         ::unlinkat(m_folderFd, (m_name + kLockSuffix).constData(), 0);
     }
-    closeDescriptor(m_lockFd);
-    closeDescriptor(m_folderFd);
+    closeAndForget(m_lockFd);
+    closeAndForget(m_folderFd);
 }
 
 bool RecoveryStore::openFolder()
@@ -206,7 +204,7 @@ bool RecoveryStore::openFolder()
     } else {
         return true;
     }
-    closeDescriptor(m_folderFd);
+    closeAndForget(m_folderFd);
     return false;
 }
 
@@ -232,7 +230,7 @@ bool RecoveryStore::takeLock()
                           (m_name + kLockSuffix).constData())
                 != 0) {
             error = errno;
-            closeDescriptor(m_lockFd);
+            closeAndForget(m_lockFd);
             ::unlinkat(m_folderFd, name.constData(), 0);
             break;
         }
@@ -315,7 +313,7 @@ std::vector<LeftCopy> RecoveryStore::leftCopies()
     int listFd = ::openat(m_folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (!dir) {
-        closeDescriptor(listFd);
+        closeAndForget(listFd);
         return copies;
     }
     while (const dirent *entry = ::readdir(dir)) {
