@@ -26,6 +26,10 @@
 
 namespace {
 
+// The texts of the boxes, as the user reads them.
+const QString kSaveChanges
+    = QStringLiteral("The circuit has changes that are not saved. Save them before closing?");
+
 using Answer = DialogSeam::Answer;
 
 // How each answer to the question is given; the dialogs and prompts of a
@@ -272,7 +276,7 @@ void TestClosing::closingRules()
 
     // Asked exactly when something would be lost.
     QCOMPARE(m_dialogs->texts(QStringLiteral("question")),
-             unsaved ? QStringList {QString::fromLatin1(kSaveChangesText)} : QStringList());
+             unsaved ? QStringList {kSaveChanges} : QStringList());
     const bool written = reply == Reply::YesSaved && countsParse;
     QCOMPARE(closed, reply == Reply::NotAsked || reply == Reply::No || written);
 
@@ -421,7 +425,7 @@ void TestClosing::realQuestionBox()
     action("Exit1")->trigger();
     QTRY_VERIFY(answered);
     QCOMPARE(caption, QStringLiteral("Confirm"));
-    QCOMPARE(text, QString::fromLatin1(kSaveChangesText));
+    QCOMPARE(text, kSaveChanges);
     QCOMPARE(icon, QMessageBox::Question);
     buttons.sort();
     QCOMPARE(

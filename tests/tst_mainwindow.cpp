@@ -28,6 +28,12 @@
 
 namespace {
 
+// The texts of the boxes, as the user reads them.
+const QString kSaveChanges
+    = QStringLiteral("The circuit has changes that are not saved. Save them before closing?");
+const QString kConfirmNew = QStringLiteral(
+    "Any unsaved informatiion will be lost. Are you shure you whant to proceed?");
+
 // Which controls are enabled, as one string per group, so a whole mode is
 // compared at once and a failure names the group that differs.
 struct ModePattern
@@ -351,7 +357,7 @@ void TestMainWindow::everyTriggerRunsItsCommand()
         // The typed phase is not saved: asked first, answered No.
         QVERIFY(!m_form->isVisible());
         QCOMPARE(m_dialogs->texts(QStringLiteral("question")),
-                 QStringList {QString::fromLatin1(kSaveChangesText)});
+                 QStringList {kSaveChanges});
         QCOMPARE(m_dialogs->shown.size(), 1);
     } else if (command == QLatin1String("reset")) {
         QVERIFY(m_dialogs->shown.isEmpty()); // never asks
@@ -546,7 +552,7 @@ void TestMainWindow::ctrlXExitsFromAParameterField()
     QVERIFY(!m_form->isVisible());
     QCOMPARE(field->text(), QStringLiteral("123")); // not cut
     QCOMPARE(m_dialogs->texts(QStringLiteral("question")),
-             QStringList {QString::fromLatin1(kSaveChangesText)});
+             QStringList {kSaveChanges});
 }
 
 void TestMainWindow::ctrlSSavesOnlyInEditing()
@@ -686,7 +692,7 @@ void TestMainWindow::menusKeepTheirAltKeys()
     m_dialogs->confirmAnswer = false;
     QTest::keyClick(file, 'n', Qt::AltModifier);
     QCOMPARE(m_dialogs->texts(QStringLiteral("confirmation")),
-             QStringList {QString::fromLatin1(kConfirmNewText)});
+             QStringList {kConfirmNew});
     QTRY_VERIFY(!file->isVisible());
 
     // The shortcuts still come first.
@@ -736,7 +742,7 @@ void TestMainWindow::realConfirmationBox()
     m_form->New1Click();
     QTRY_VERIFY(answered);
     QCOMPARE(caption, QStringLiteral("Confirm"));
-    QCOMPARE(text, QString::fromLatin1(kConfirmNewText));
+    QCOMPARE(text, kConfirmNew);
     QCOMPARE(m_form->sheet().cells[0].param->text().isEmpty(), reset);
     m_dialogs = std::make_unique<ScriptedDialogs>();
 }
@@ -796,7 +802,7 @@ void TestMainWindow::boxesShowTheirCaptions_data()
                                                    << ""
                                                    << "Load  done";
     QTest::newRow("confirmation") << "confirmation"
-                                  << "" << QString::fromLatin1(kConfirmNewText);
+                                  << "" << kConfirmNew;
     QTest::newRow("question") << "question"
                               << ""
                               << "The circuit has changes that are not saved. Save them before "
