@@ -145,9 +145,9 @@ void fillCells(Cells cells, bool marks)
             cell.gate->setEditText(QStringLiteral("Zz"));
             break;
         }
-        SetBold(cell.param, marks);
-        SetBold(cell.gate, marks);
-        SetFuchsia(cell.param, marks);
+        MarkFilledByRun(cell.param, marks);
+        MarkFilledByRun(cell.gate, marks);
+        MarkRefusedPhase(cell.param, marks);
     }
 }
 
@@ -307,9 +307,9 @@ void BM_DirectFileWrite(benchmark::State &state)
 void setAllMarks()
 {
     for (SheetCell &cell : sheet().cells) {
-        SetBold(cell.param, true);
-        SetBold(cell.gate, true);
-        SetFuchsia(cell.param, true);
+        MarkFilledByRun(cell.param, true);
+        MarkFilledByRun(cell.gate, true);
+        MarkRefusedPhase(cell.param, true);
     }
 }
 
@@ -362,7 +362,7 @@ void BM_ClearForOpen(benchmark::State &state)
             toEditing(cells, cells == Cells::Full);
             SetAllCellsEnabled(sheet(), true);
         },
-        [] { ClearSheetForOpen(sheet()); });
+        [] { ClearSheet(sheet()); });
 }
 
 template<Cells cells>

@@ -92,7 +92,7 @@ void ResetSheet(CommandShell &shell)
 
     // Every cell disabled, visible and empty, every initial state "NoP", as
     // before an Open, and the export's marks gone as well.
-    ClearSheetForOpen(sheet);
+    ClearSheet(sheet);
     ClearMarks(sheet);
     markCircuitSaved(shell);
 }
@@ -129,7 +129,7 @@ void OpenCircuit(CommandShell &shell, QFileDialog &openDialog)
 {
     if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
         return;
-    ClearSheetForOpen(*shell.sheet);
+    ClearSheet(*shell.sheet);
     // The dialog has made the file's folder the working directory.
     if (const std::optional<QString> path = ChooseOpenPath(openDialog))
         loadOpenedFile(shell, *path);

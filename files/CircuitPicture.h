@@ -1,10 +1,11 @@
 #pragma once
 
+#include "circuit/CircuitAsPicture.h"
 #include "circuit/Picture.h"
 #include "sheet/CircuitSheet.h"
 
-// Reads the circuit from the sheet, as an Open left it. A dimension the grid
-// cannot hold raises ConvertError or RangeError, as Run would.
+// The picture of the circuit the sheet holds, as an Open left it
+// (ReadCircuitPicture of its circuit).
 CircuitPicture ReadCircuitPicture(const CircuitSheet &sheet, const QString &name);
 
 // The SVG drawn by Qt at twice its size on a transparent background.

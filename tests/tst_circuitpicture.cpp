@@ -54,7 +54,7 @@ CircuitPicture openPicture(const QString &path)
 {
     ScriptedDialogs dialogs;
     DetachedSheet detached;
-    ClearSheetForOpen(detached.sheet);
+    ClearSheet(detached.sheet);
     LoadCircuitFile(detached.sheet, path, &detached.host);
     return ReadCircuitPicture(detached.sheet, QFileInfo(path).fileName());
 }
@@ -280,7 +280,7 @@ void TestCircuitPicture::leavesTheSheetAsItWas()
 {
     ScriptedDialogs dialogs;
     DetachedSheet detached;
-    ClearSheetForOpen(detached.sheet);
+    ClearSheet(detached.sheet);
     LoadCircuitFile(detached.sheet, circuitPath(QStringLiteral("refused")), &detached.host);
     const QByteArray before = CircuitFileBytes(detached.sheet);
     ReadCircuitPicture(detached.sheet, QStringLiteral("refused.orv"));

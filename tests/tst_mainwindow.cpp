@@ -31,8 +31,8 @@ namespace {
 // The texts of the boxes, as the user reads them.
 const QString kSaveChanges
     = QStringLiteral("The circuit has changes that are not saved. Save them before closing?");
-const QString kConfirmNew = QStringLiteral(
-    "Any unsaved informatiion will be lost. Are you shure you whant to proceed?");
+const QString kConfirmNew
+    = QStringLiteral("Any unsaved informatiion will be lost. Are you shure you whant to proceed?");
 
 // Which controls are enabled, as one string per group, so a whole mode is
 // compared at once and a failure names the group that differs.
@@ -356,8 +356,7 @@ void TestMainWindow::everyTriggerRunsItsCommand()
     } else if (command == QLatin1String("exit")) {
         // The typed phase is not saved: asked first, answered No.
         QVERIFY(!m_form->isVisible());
-        QCOMPARE(m_dialogs->texts(QStringLiteral("question")),
-                 QStringList {kSaveChanges});
+        QCOMPARE(m_dialogs->texts(QStringLiteral("question")), QStringList {kSaveChanges});
         QCOMPARE(m_dialogs->shown.size(), 1);
     } else if (command == QLatin1String("reset")) {
         QVERIFY(m_dialogs->shown.isEmpty()); // never asks
@@ -422,7 +421,8 @@ void TestMainWindow::resetClearsTheMarks()
     m_form->RunClick(); // (0,0) filled in bold, (0,1) out of range
     const SheetCell filled = sheet.cell(0, 0);
     const SheetCell refused = sheet.cell(0, 1);
-    QVERIFY(IsBold(filled.param) && IsBold(refused.gate) && IsFuchsia(refused.param));
+    QVERIFY(IsMarkedFilledByRun(filled.param) && IsMarkedFilledByRun(refused.gate)
+            && IsMarkedRefusedPhase(refused.param));
 
     m_dialogs->confirmAnswer = command == QLatin1String("new-yes");
     if (command == QLatin1String("reset"))
@@ -430,10 +430,10 @@ void TestMainWindow::resetClearsTheMarks()
     else
         m_form->New1Click();
 
-    QCOMPARE(IsBold(filled.param), !cleared);
-    QCOMPARE(IsBold(filled.gate), !cleared);
-    QCOMPARE(IsBold(refused.gate), !cleared);
-    QCOMPARE(IsFuchsia(refused.param), !cleared);
+    QCOMPARE(IsMarkedFilledByRun(filled.param), !cleared);
+    QCOMPARE(IsMarkedFilledByRun(filled.gate), !cleared);
+    QCOMPARE(IsMarkedFilledByRun(refused.gate), !cleared);
+    QCOMPARE(IsMarkedRefusedPhase(refused.param), !cleared);
     QCOMPARE(refused.param->text().isEmpty(), cleared);
     QCOMPARE(sheet.cell(0, 1).param->isHidden(), false);
 }
@@ -551,8 +551,7 @@ void TestMainWindow::ctrlXExitsFromAParameterField()
     QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(field->text(), QStringLiteral("123")); // not cut
-    QCOMPARE(m_dialogs->texts(QStringLiteral("question")),
-             QStringList {kSaveChanges});
+    QCOMPARE(m_dialogs->texts(QStringLiteral("question")), QStringList {kSaveChanges});
 }
 
 void TestMainWindow::ctrlSSavesOnlyInEditing()
@@ -691,8 +690,7 @@ void TestMainWindow::menusKeepTheirAltKeys()
     QTRY_VERIFY(file->isVisible());
     m_dialogs->confirmAnswer = false;
     QTest::keyClick(file, 'n', Qt::AltModifier);
-    QCOMPARE(m_dialogs->texts(QStringLiteral("confirmation")),
-             QStringList {kConfirmNew});
+    QCOMPARE(m_dialogs->texts(QStringLiteral("confirmation")), QStringList {kConfirmNew});
     QTRY_VERIFY(!file->isVisible());
 
     // The shortcuts still come first.
