@@ -231,7 +231,7 @@ int ExportCircuitFiles(const CommandLine &line)
                 session.reportFailure(line.output, QStringLiteral("Cannot enter the folder"));
                 return;
             }
-            if (session.runCommand(shell, [&shell] { RunCircuit(shell); }))
+            if (session.runCommand(shell, [&shell] { ExportCircuit(shell); }))
                 session.printResult(shell.status->panelText(1));
         });
     }
