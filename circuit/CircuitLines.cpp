@@ -23,6 +23,15 @@ void forEachTextLine(CircuitValue &circuit, Visit visit)
 
 } // namespace
 
+QList<QByteArray> CircuitTextLines(const Circuit &circuit)
+{
+    QList<QByteArray> lines;
+    lines.reserve(kCircuitFileLines);
+    lines << circuit.qubitCount << circuit.stepCount;
+    forEachTextLine(circuit, [&lines](const QByteArray &text) { lines << text; });
+    return lines;
+}
+
 QByteArray CircuitFileBytes(const Circuit &circuit)
 {
     const Dimensions d = ParseDimensions(circuit);
