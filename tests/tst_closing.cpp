@@ -5,6 +5,7 @@
 #include "files/CircuitFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
+#include "support/CircuitFiles.h"
 #include "support/FolderSnapshot.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
@@ -176,10 +177,11 @@ void TestClosing::apply(const QString &steps)
             m_dialogs->nextFilePath = m_dir->filePath(QStringLiteral("saved.orv"));
             m_form->Save1Click();
         } else if (step == QLatin1String("open")) {
-            QByteArray bytes = "2\r\n3\r\n";
-            for (int i = 2; i < kCircuitFileLines; ++i)
-                bytes += i == 2 ? "|1>\r\n" : "\r\n";
-            WriteFileBytes(circuit, bytes);
+            Circuit opened;
+            opened.qubitCount = "2";
+            opened.stepCount = "3";
+            opened.states[0] = "|1>";
+            WriteFileBytes(circuit, CircuitFileOf(opened));
             m_dialogs->nextFilePath = circuit;
             m_form->OpenClick();
         } else if (step == QLatin1String("open-cancel")) {

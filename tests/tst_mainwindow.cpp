@@ -1,6 +1,7 @@
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
+#include "support/CircuitFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
 #include "ui/AboutWindow.h"
@@ -171,10 +172,10 @@ ModePattern TestMainWindow::currentPattern() const
 void TestMainWindow::writeCircuit(const QString &path, const QByteArray &qubits,
                                   const QByteArray &steps)
 {
-    QByteArray bytes = qubits + "\r\n" + steps + "\r\n";
-    for (int i = 0; i < 264; ++i)
-        bytes += "\r\n";
-    WriteFileBytes(path, bytes);
+    Circuit circuit; // every other text empty
+    circuit.qubitCount = qubits;
+    circuit.stepCount = steps;
+    WriteFileBytes(path, CircuitFileOf(circuit));
 }
 
 void TestMainWindow::openCircuit(const QString &path)

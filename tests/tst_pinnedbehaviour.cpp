@@ -6,6 +6,7 @@
 
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
+#include "support/CircuitFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
 #include "ui/MainWindow.h"
@@ -22,13 +23,10 @@ namespace {
 // gate lines; the rest as Save writes an untouched sheet.
 QByteArray oneQubitFile(const QByteArrayList &cells)
 {
-    QByteArrayList lines {"1", "2"};
-    for (int r = 0; r < kRows; ++r)
-        lines << "NoP";
-    for (int k = 0; k < kCells; ++k)
-        lines << (2 * k < cells.size() ? cells[2 * k] : QByteArray())
-              << (2 * k + 1 < cells.size() ? cells[2 * k + 1] : QByteArray("I"));
-    return lines.join("\r\n") + "\r\n";
+    Circuit circuit = BlankCircuit("1", "2");
+    for (qsizetype i = 0; i + 1 < cells.size(); i += 2)
+        circuit.cells[std::size_t(i / 2)] = CircuitCell {cells[i], cells[i + 1], -1};
+    return CircuitFileOf(circuit);
 }
 
 } // namespace
