@@ -17,35 +17,35 @@ int checkedCount(const QString &text, int limit, const char *what)
     return value;
 }
 
-} // namespace
-
-Dimensions ParseDimensions(const QString &qubitCount, const QString &stepCount)
+Dimensions parseDimensions(const QString &qubitCount, const QString &stepCount)
 {
     // The qubit count first, so when both are bad the error names it.
     const int qubits = StrToInt(qubitCount);
     return {qubits, StrToInt(stepCount)};
 }
 
-Dimensions ParseDimensions(const Circuit &circuit)
-{
-    return ParseDimensions(TextCodec::decode(circuit.qubitCount),
-                           TextCodec::decode(circuit.stepCount));
-}
-
-int ReadQubitCount(const QString &qubitCount)
+int readQubitCount(const QString &qubitCount)
 {
     return checkedCount(qubitCount, kRows, "qubits");
 }
 
+} // namespace
+
+Dimensions ParseDimensions(const Circuit &circuit)
+{
+    return parseDimensions(TextCodec::decode(circuit.qubitCount),
+                           TextCodec::decode(circuit.stepCount));
+}
+
 Dimensions ReadDimensions(const QString &qubitCount, const QString &stepCount)
 {
-    const int qubits = ReadQubitCount(qubitCount);
+    const int qubits = readQubitCount(qubitCount);
     return {qubits, checkedCount(stepCount, kColumns, "steps")};
 }
 
 int ReadQubitCount(const Circuit &circuit)
 {
-    return ReadQubitCount(TextCodec::decode(circuit.qubitCount));
+    return readQubitCount(TextCodec::decode(circuit.qubitCount));
 }
 
 Dimensions ReadDimensions(const Circuit &circuit)

@@ -51,16 +51,14 @@ struct Dimensions
 
 // The count texts parsed as integers, the qubit count first; a text that is
 // not an integer raises ConvertError naming it.
-Dimensions ParseDimensions(const QString &qubitCount, const QString &stepCount);
 Dimensions ParseDimensions(const Circuit &circuit);
 
 // As above, and a value the grid cannot hold (qubits 0..8, steps 0..16)
 // raises RangeError: nothing ever walks past the grid. The qubit count is
 // read, and refused, before the step count.
-int ReadQubitCount(const QString &qubitCount);
 Dimensions ReadDimensions(const QString &qubitCount, const QString &stepCount);
-int ReadQubitCount(const Circuit &circuit);
 Dimensions ReadDimensions(const Circuit &circuit);
+int ReadQubitCount(const Circuit &circuit);
 
 // The circuit as Accept and Open leave it: every cell outside the dimensions
 // empty with the gate "I" (item 0). Raises as ReadDimensions, changing

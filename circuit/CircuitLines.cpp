@@ -58,7 +58,12 @@ QList<QByteArray> ReadCircuitFileLines(const QString &path, QList<int> *cutLines
     QByteArray line;
     bool cut = false;
     while (lines.size() < kCircuitFileLines && file.readLine(line, kMaxTextLength, cut)) {
-        lines.append(line);
+        // A line read across the reader's chunks has grown room past its
+        // end; kept, that room could add half again to a large circuit.
+        if (line.capacity() - line.size() > 64)
+            lines.append(QByteArray(line.constData(), line.size()));
+        else
+            lines.append(line);
         if (cut && cutLines)
             cutLines->append(int(lines.size()));
     }

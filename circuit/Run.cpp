@@ -5,9 +5,17 @@
 #include "text/IntegerText.h"
 #include "text/TextCodec.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPhaseLimit = 360;
+
+// Whether Run accepts a phase value.
+bool phaseInRange(int value)
+{
+    return value >= -kPhaseLimit && value <= kPhaseLimit;
+}
 
 template<typename Read>
 std::optional<RunFailure> tryReading(Read read)
@@ -52,7 +60,15 @@ bool planCounts(const Circuit &circuit, RunPlan &plan, Dimensions &d)
 // The phase file; false when Run ends in it.
 bool planPhases(const Circuit &circuit, const Dimensions &d, RunPlan &plan)
 {
+    // Room for the whole file at once: a large circuit's phases are
+    // megabytes, and growing into them would hold two copies at times.
+    qsizetype size = 0;
+    for (int r = 0; r < d.qubits; ++r) {
+        for (int c = 0; c < d.steps; ++c)
+            size += std::max<qsizetype>(circuit.cell(r, c).phase.size(), 1) + 1;
+    }
     QByteArray phases;
+    phases.reserve(size);
     const auto stop = [&](PhaseStep step) {
         plan.phases << step;
         plan.files << phases;
@@ -119,11 +135,6 @@ void planGates(const Circuit &circuit, const Dimensions &d, RunPlan &plan)
 
 } // namespace
 
-bool PhaseInRange(int value)
-{
-    return value >= -kPhaseLimit && value <= kPhaseLimit;
-}
-
 PhaseVerdict JudgePhase(const QByteArray &text)
 {
     PhaseVerdict verdict;
@@ -136,7 +147,7 @@ PhaseVerdict JudgePhase(const QByteArray &text)
         verdict.message = error.message();
         return verdict;
     }
-    if (PhaseInRange(verdict.value)) {
+    if (phaseInRange(verdict.value)) {
         verdict.kind = PhaseVerdict::Kind::InRange;
     } else {
         verdict.kind = PhaseVerdict::Kind::OutOfRange;

@@ -40,8 +40,6 @@ struct PhaseVerdict
     QString message; // for OutOfRange and NotInteger: what the user is told
 };
 PhaseVerdict JudgePhase(const QByteArray &text);
-// Whether Run accepts a phase value.
-bool PhaseInRange(int value);
 
 // A failure that ends Run where it stands: a count or a phase that is not
 // an integer (ConvertError) or a count the grid cannot hold (RangeError).

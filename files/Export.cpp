@@ -49,14 +49,12 @@ void applyPhases(const RunControls &run, const RunPlan &plan)
     }
 }
 
-} // namespace
-
-void RunExport(const RunControls &run)
-{
-    ApplyRunPlan(run, PlanRun(ReadCircuit(run.sheet)));
-}
-
-void ApplyRunPlan(const RunControls &run, const RunPlan &plan)
+// Applies a plan made from the controls' circuit, effect by effect in Run's
+// order: the marks, the progress and the status panels, the items chosen,
+// the fills, the range box in the middle of the phases, and each file
+// written before its controls change, so a file that cannot be written
+// leaves them as they were.
+void applyRunPlan(const RunControls &run, const RunPlan &plan)
 {
     for (SheetCell &cell : run.sheet.cells) {
         MarkFilledByRun(cell.param, false);
@@ -93,4 +91,11 @@ void ApplyRunPlan(const RunControls &run, const RunPlan &plan)
     run.progress.stepBy(plan.progress[3]);
     run.status.setPanelText(1, plan.fillsText.value_or(QString()));
     run.status.setPanelText(0, plan.doneText.value_or(QString()));
+}
+
+} // namespace
+
+void RunExport(const RunControls &run)
+{
+    applyRunPlan(run, PlanRun(ReadCircuit(run.sheet)));
 }
