@@ -6,6 +6,7 @@
 #include "circuit/Circuit.h"
 #include "circuit/CircuitLines.h"
 #include "circuit/Run.h"
+#include "support/ErrorRaised.h"
 #include "text/Errors.h"
 
 #include <QFile>
@@ -35,21 +36,6 @@ Circuit circuitOf(const QByteArray &qubits, const QByteArray &steps,
         }
     }
     return circuit;
-}
-
-// What a failing call raised: "ConvertError: message", "RangeError: ..."
-// or "nothing".
-template<typename Call>
-QString raisedBy(Call call)
-{
-    try {
-        call();
-    } catch (const ConvertError &error) {
-        return QStringLiteral("ConvertError: ") + error.message();
-    } catch (const RangeError &error) {
-        return QStringLiteral("RangeError: ") + error.message();
-    }
-    return QStringLiteral("nothing");
 }
 
 // The plan's steps as one text each, so a table row shows them at a glance:
@@ -151,7 +137,7 @@ void TestCircuit::dimensions()
 
     const Circuit circuit = circuitOf(qubits, steps);
     Dimensions d;
-    QCOMPARE(raisedBy([&] { d = ReadDimensions(circuit); }), raised);
+    QCOMPARE(ErrorRaisedBy([&] { d = ReadDimensions(circuit); }), raised);
     if (raised == QLatin1String("nothing")) {
         QCOMPARE(d.qubits, readQubits);
         QCOMPARE(d.steps, readSteps);
@@ -184,7 +170,9 @@ void TestCircuit::applyDimensionsResetsCellsOutside()
     }
 
     Circuit unreadable = circuitOf("2", "17", {}, {{"1:H", "2:H", "3:H", "4:H"}});
-    QVERIFY(raisedBy([&] { ApplyDimensions(unreadable); }).startsWith(QLatin1String("RangeError")));
+    QVERIFY(ErrorRaisedBy([&] {
+                ApplyDimensions(unreadable);
+            }).startsWith(QLatin1String("RangeError")));
     QCOMPARE(unreadable.cell(0, 3).gate, QByteArray("H"));
 }
 
@@ -291,9 +279,9 @@ void TestCircuit::fileLinesBothWays()
 
 void TestCircuit::fileBytesNeedIntegerCounts()
 {
-    QCOMPARE(raisedBy([] { CircuitFileBytes(circuitOf("two", "x")); }),
+    QCOMPARE(ErrorRaisedBy([] { CircuitFileBytes(circuitOf("two", "x")); }),
              QStringLiteral("ConvertError: 'two' is not a valid integer value"));
-    QCOMPARE(raisedBy([] { CircuitFileBytes(circuitOf("2", "x")); }),
+    QCOMPARE(ErrorRaisedBy([] { CircuitFileBytes(circuitOf("2", "x")); }),
              QStringLiteral("ConvertError: 'x' is not a valid integer value"));
     // Not range-checked: what was saved can be opened and reported there.
     QVERIFY(CircuitFileBytes(circuitOf("99", "-1")).startsWith("99\r\n-1\r\n"));
@@ -475,7 +463,7 @@ void TestCircuit::runPlan()
     QCOMPARE(plan.phaseRefused, refused);
     QString raised;
     if (plan.failure)
-        raised = raisedBy([&] { RaiseRunFailure(*plan.failure); });
+        raised = ErrorRaisedBy([&] { RaiseRunFailure(*plan.failure); });
     QCOMPARE(raised, failure);
     const auto shown
         = [](const std::optional<QString> &text) { return text.value_or(QStringLiteral("-")); };

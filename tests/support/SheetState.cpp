@@ -1,7 +1,6 @@
 #include "support/SheetState.h"
 
 #include "sheet/Selector.h"
-#include "text/Errors.h"
 
 #include <QLineEdit>
 
@@ -72,20 +71,4 @@ QStringList RowTexts(const CircuitSheet &sheet, int row, int steps)
                 + marked(cell.gate->currentText(), IsMarkedFilledByRun(cell.gate));
     }
     return texts;
-}
-
-QString ErrorRaisedBy(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const ConvertError &error) {
-        return QStringLiteral("ConvertError: ") + error.message();
-    } catch (const RangeError &error) {
-        return QStringLiteral("RangeError: ") + error.message();
-    } catch (const InOutError &error) {
-        return QStringLiteral("InOutError: ") + error.message();
-    } catch (const CalvexError &error) {
-        return QStringLiteral("CalvexError: ") + error.message();
-    }
-    return QStringLiteral("nothing");
 }
