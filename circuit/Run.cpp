@@ -30,11 +30,6 @@ std::optional<RunFailure> tryReading(Read read)
     return std::nullopt;
 }
 
-QByteArray number(int value)
-{
-    return QByteArray::number(value);
-}
-
 // The first two files; false when Run ends at a count.
 bool planCounts(const Circuit &circuit, RunPlan &plan, Dimensions &d)
 {
@@ -119,7 +114,7 @@ void planGates(const Circuit &circuit, const Dimensions &d, RunPlan &plan)
                 ++plan.filledGates;
             }
             plan.gates << GateChoice {r, c, chosen, filled};
-            gates += number(GateTable[std::size_t(chosen)].code) + ' ';
+            gates += QByteArray::number(GateTable[std::size_t(chosen)].code) + ' ';
         }
     }
     plan.files << gates;
