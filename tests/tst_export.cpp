@@ -523,17 +523,22 @@ void TestExport::failedRun_data()
     // A folder where a file should be cannot be created as a file.
     const QStringList denied = {QStringLiteral("InOutError: File access denied")};
     QTest::newRow("dimensions file unwritable")
-        << "2" << "2" << cells << QString::fromLatin1(kDimensionsFile)
+        << "2" << "2" << cells << QStringLiteral("QuantLinstp.txt")
         << denied
         << QList<QByteArray> {kAny, old, old, old}
         << 0 << asTyped << untouched;
+    QTest::newRow("registers file unwritable")
+        << "2" << "2" << cells << QStringLiteral("QuantReg.txt")
+        << denied
+        << QList<QByteArray> {"2 2", kAny, old, old}
+        << 25 << asTyped << untouched;
     QTest::newRow("phase file unwritable")
-        << "2" << "2" << cells << QString::fromLatin1(kPhasesFile)
+        << "2" << "2" << cells << QStringLiteral("QuantPhase.txt")
         << denied
         << QList<QByteArray> {"2 2", "1 NoP ", kAny, old}
         << 50 << items("NoP,|1>") << untouched;
     QTest::newRow("gate file unwritable")
-        << "2" << "2" << cells << QString::fromLatin1(kGatesFile)
+        << "2" << "2" << cells << QStringLiteral("QuantGate.txt")
         << denied
         << QList<QByteArray> {"2 2", "1 NoP ", "4 5 1 0 ", kAny}
         << 100 << items("NoP,|1>") << grid("1:H,*0:h|4:CN,5:");
