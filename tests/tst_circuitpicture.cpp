@@ -1039,8 +1039,7 @@ void TestCircuitPicture::commandLine_data()
                              "calvex: refused.orv: '5 ' is not a valid integer value.\n");
     const QByteArray usage("Usage: calvex [FILE]\n"
                            "       calvex --export FILE... [--output DIR]\n"
-                           "       calvex --picture FILE [--output OUT] [--background COLOR]\n"
-                           "                        [--qubit0 top|bottom] [--standalone]\n"
+                           "       calvex --picture FILE [--output OUT]\n"
                            "       calvex --help | --version\n");
 
     QTest::newRow("FILE's name with .svg")

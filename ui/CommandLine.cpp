@@ -213,8 +213,7 @@ QString UsageText()
 {
     return QStringLiteral("Usage: calvex [FILE]\n"
                           "       calvex --export FILE... [--output DIR]\n"
-                          "       calvex --picture FILE [--output OUT] [--background COLOR]\n"
-                          "                        [--qubit0 top|bottom] [--standalone]\n"
+                          "       calvex --picture FILE [--output OUT]\n"
                           "       calvex --help | --version\n");
 }
 
