@@ -7,6 +7,8 @@
 #include <QHash>
 
 #include <array>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -94,36 +96,86 @@ QList<TextRun> textRuns(const QString &text, double &width)
     return runs;
 }
 
+// The content stream as it is written: numbers and operators, each followed
+// by its separator, into one buffer.
+class Operators
+{
+public:
+    Operators() { m_bytes.reserve(64 * 1024); }
+
+    // At most two decimals, without trailing zeros, never in the locale.
+    Operators &number(double value)
+    {
+        long long hundredths = std::llround(value * 100);
+        if (hundredths < 0) {
+            m_bytes += '-';
+            hundredths = -hundredths;
+        }
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, hundredths / 100).ptr;
+        m_bytes.append(digits, end - digits);
+        if (const int fraction = int(hundredths % 100); fraction != 0) {
+            m_bytes += '.';
+            m_bytes += char('0' + fraction / 10);
+            if (fraction % 10 != 0)
+                m_bytes += char('0' + fraction % 10);
+        }
+        m_bytes += ' ';
+        return *this;
+    }
+    Operators &op(const char *name)
+    {
+        m_bytes += name;
+        m_bytes += '\n';
+        return *this;
+    }
+    Operators &hex(const QByteArray &bytes)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        m_bytes += '<';
+        for (const char b : bytes) {
+            m_bytes += digits[uchar(b) >> 4];
+            m_bytes += digits[uchar(b) & 0xF];
+        }
+        m_bytes += "> ";
+        return *this;
+    }
+    Operators &colour(quint32 rgb, const char *name)
+    {
+        return number(((rgb >> 16) & 0xFF) / 255.0)
+            .number(((rgb >> 8) & 0xFF) / 255.0)
+            .number((rgb & 0xFF) / 255.0)
+            .op(name);
+    }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
 QByteArray n(double value)
 {
     return PictureNumber(value).toLatin1();
 }
 
-QByteArray colour(quint32 rgb, const char *op)
-{
-    return n(((rgb >> 16) & 0xFF) / 255.0) + ' ' + n(((rgb >> 8) & 0xFF) / 255.0) + ' '
-        + n((rgb & 0xFF) / 255.0) + ' ' + op + '\n';
-}
-
-QByteArray circle(const QRectF &rect)
+void circle(Operators &ops, const QRectF &rect)
 {
     const double cx = rect.center().x();
     const double cy = rect.center().y();
     const double r = rect.width() / 2;
     const double k = r * kCircleKappa;
-    QByteArray path = n(cx + r) + ' ' + n(cy) + " m\n";
-    const auto curve = [&](double x1, double y1, double x2, double y2, double x3, double y3) {
-        path
-            += n(x1) + ' ' + n(y1) + ' ' + n(x2) + ' ' + n(y2) + ' ' + n(x3) + ' ' + n(y3) + " c\n";
-    };
-    curve(cx + r, cy + k, cx + k, cy + r, cx, cy + r);
-    curve(cx - k, cy + r, cx - r, cy + k, cx - r, cy);
-    curve(cx - r, cy - k, cx - k, cy - r, cx, cy - r);
-    curve(cx + k, cy - r, cx + r, cy - k, cx + r, cy);
-    return path;
+    ops.number(cx + r).number(cy).op("m");
+    ops.number(cx + r).number(cy + k).number(cx + k).number(cy + r).number(cx).number(cy + r).op(
+        "c");
+    ops.number(cx - k).number(cy + r).number(cx - r).number(cy + k).number(cx - r).number(cy).op(
+        "c");
+    ops.number(cx - r).number(cy - k).number(cx - k).number(cy - r).number(cx).number(cy - r).op(
+        "c");
+    ops.number(cx + k).number(cy - r).number(cx + r).number(cy - k).number(cx + r).number(cy).op(
+        "c");
 }
 
-QByteArray textOperators(const PictureShape &shape)
+void text(Operators &ops, const PictureShape &shape)
 {
     const double size = PictureFontSize(shape.font);
     double width = 0;
@@ -135,58 +187,77 @@ QByteArray textOperators(const PictureShape &shape)
         x -= width * size;
     // The page is drawn upside down (the SVG's y runs downwards): the text
     // matrix turns each text upright again.
-    QByteArray ops = QByteArrayLiteral("BT\n") + (shape.red ? "1 0 0 rg\n" : "") + "1 0 0 -1 "
-        + n(x) + ' ' + n(shape.at.y()) + " Tm\n";
-    for (const TextRun &run : runs) {
-        ops += (run.symbol ? "/F2 " : "/F1 ") + n(size) + " Tf\n<" + run.bytes.toHex().toUpper()
-            + "> Tj\n";
-    }
-    ops += shape.red ? "ET\n0 g\n" : "ET\n";
-    return ops;
+    ops.op("BT");
+    if (shape.red)
+        ops.op("1 0 0 rg");
+    ops.number(1).number(0).number(0).number(-1).number(x).number(shape.at.y()).op("Tm");
+    for (const TextRun &run : runs)
+        ops.op(run.symbol ? "/F2" : "/F1").number(size).op("Tf").hex(run.bytes).op("Tj");
+    ops.op("ET");
+    if (shape.red)
+        ops.op("0 g");
 }
 
 QByteArray content(const PictureLayout &layout, const PictureOptions &options)
 {
     const QSize size = layout.size();
-    QByteArray ops = n(kPointsPerUnit) + " 0 0 " + n(-kPointsPerUnit) + " 0 "
-        + n(size.height() * kPointsPerUnit) + " cm\n";
+    Operators ops;
+    ops.number(kPointsPerUnit)
+        .number(0)
+        .number(0)
+        .number(-kPointsPerUnit)
+        .number(0)
+        .number(size.height() * kPointsPerUnit)
+        .op("cm");
     if (options.background) {
-        if ((*options.background >> 24) != 0xFF)
-            ops += "/Background gs\n";
-        ops += colour(*options.background, "rg") + "0 0 " + n(size.width()) + ' ' + n(size.height())
-            + " re\nf\n";
-        if ((*options.background >> 24) != 0xFF)
-            ops += "/Opaque gs\n";
+        const bool translucent = (*options.background >> 24) != 0xFF;
+        if (translucent)
+            ops.op("/Background gs");
+        ops.colour(*options.background, "rg")
+            .number(0)
+            .number(0)
+            .number(size.width())
+            .number(size.height())
+            .op("re")
+            .op("f");
+        if (translucent)
+            ops.op("/Opaque gs");
     }
-    ops += "0 G\n0 g\n" + n(kPictureStrokeWidth) + " w\n";
+    ops.op("0 G").op("0 g").number(kPictureStrokeWidth).op("w");
     bool dashed = false;
     for (const PictureShape &shape : PictureShapes(layout)) {
         if ((shape.kind == Kind::DashedBox) != dashed) {
             dashed = !dashed;
-            ops += dashed ? "[4 3] 0 d\n" : "[] 0 d\n";
+            ops.op(dashed ? "[4 3] 0 d" : "[] 0 d");
         }
         switch (shape.kind) {
         case Kind::Line:
-            ops += n(shape.line.x1()) + ' ' + n(shape.line.y1()) + " m\n" + n(shape.line.x2()) + ' '
-                + n(shape.line.y2()) + " l\nS\n";
+            ops.number(shape.line.x1()).number(shape.line.y1()).op("m");
+            ops.number(shape.line.x2()).number(shape.line.y2()).op("l").op("S");
             break;
         case Kind::Box:
         case Kind::DashedBox:
-            ops += n(shape.rect.x()) + ' ' + n(shape.rect.y()) + ' ' + n(shape.rect.width()) + ' '
-                + n(shape.rect.height()) + " re\nS\n";
+            ops.number(shape.rect.x())
+                .number(shape.rect.y())
+                .number(shape.rect.width())
+                .number(shape.rect.height())
+                .op("re")
+                .op("S");
             break;
         case Kind::Ring:
-            ops += circle(shape.rect) + "S\n";
+            circle(ops, shape.rect);
+            ops.op("S");
             break;
         case Kind::Dot:
-            ops += circle(shape.rect) + "f\n";
+            circle(ops, shape.rect);
+            ops.op("f");
             break;
         case Kind::Text:
-            ops += textOperators(shape);
+            text(ops, shape);
             break;
         }
     }
-    return ops;
+    return ops.bytes();
 }
 
 // A text string of the document's information: UTF-16, big-endian, marked so.
