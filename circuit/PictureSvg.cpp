@@ -2,10 +2,12 @@
 
 #include "circuit/PictureLayout.h"
 
+#include <functional>
+#include <map>
+
 namespace {
 
 using Kind = PictureShape::Kind;
-using Font = PictureShape::Font;
 
 QString xmlEscaped(const QString &text)
 {
@@ -71,13 +73,13 @@ QString svgShape(const PictureShape &shape)
              shape.red ? QStringLiteral(" fill=\"red\"") : QString(), xmlEscaped(shape.text));
 }
 
-QString textGroup(Font font, const QString &texts)
+QString textGroup(double fontSize, const QString &texts)
 {
     if (texts.isEmpty())
         return QString();
     return QStringLiteral("<g font-family=\"sans-serif\" font-size=\"%1\" fill=\"black\" "
                           "text-anchor=\"middle\">\n")
-               .arg(PictureNumber(PictureFontSize(font)))
+               .arg(PictureNumber(fontSize))
         + texts + QStringLiteral("</g>\n");
 }
 
@@ -102,15 +104,15 @@ QByteArray PictureSvg(const CircuitPicture &picture, const PictureOptions &optio
 
     QString strokes;
     QString dots;
-    QString gateTexts; // labels and names share the font
-    QString phaseTexts;
+    // One group of texts for each font size, largest first.
+    std::map<double, QString, std::greater<>> texts;
     for (const PictureShape &shape : PictureShapes(layout)) {
         switch (shape.kind) {
         case Kind::Dot:
             dots += svgShape(shape);
             break;
         case Kind::Text:
-            (shape.font == Font::Phase ? phaseTexts : gateTexts) += svgShape(shape);
+            texts[PictureFontSize(shape.font)] += svgShape(shape);
             break;
         default:
             strokes += svgShape(shape);
@@ -132,7 +134,8 @@ QByteArray PictureSvg(const CircuitPicture &picture, const PictureOptions &optio
         + strokes + QStringLiteral("</g>\n");
     if (!dots.isEmpty())
         svg += QStringLiteral("<g fill=\"black\">\n") + dots + QStringLiteral("</g>\n");
-    svg += textGroup(Font::Gate, gateTexts) + textGroup(Font::Phase, phaseTexts);
+    for (const auto &[size, group] : texts)
+        svg += textGroup(size, group);
     svg += QStringLiteral("</svg>\n");
     return svg.toUtf8();
 }

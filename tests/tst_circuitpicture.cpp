@@ -808,9 +808,33 @@ static QList<CircuitPicture> everyCharacter()
     return pictures;
 }
 
+// The same characters read from circuit files, as Open and the picture's
+// reader take them, but for the two that end a line.
+static QList<CircuitPicture> everyByteOpened(const QTemporaryDir &dir)
+{
+    QList<CircuitPicture> pictures;
+    for (int half = 0; half < 2; ++half) {
+        QByteArray file = "8\r\n16\r\n";
+        for (int q = 0; q < 8; ++q)
+            file += QByteArray(1, char(half * 128 + q * 16 + 9)) + "\r\n";
+        for (int i = 0; i < 128; ++i) {
+            const char b = char(half * 128 + i);
+            const QByteArray ch = b == '\n' || b == '\r' ? QByteArray("x") : QByteArray(1, b);
+            file += ch + "1\r\na" + ch + "b\r\n";
+        }
+        const QString path = dir.filePath(QStringLiteral("bytes%1.orv").arg(half));
+        WriteFileBytes(path, file);
+        pictures << openPicture(path);
+    }
+    return pictures;
+}
+
 void TestCircuitPicture::everyCharacterInEveryFormat()
 {
-    const QList<CircuitPicture> pictures = everyCharacter();
+    QTemporaryDir files;
+    const QList<CircuitPicture> pictures = everyCharacter() + everyByteOpened(files);
+    QVERIFY(
+        PictureVisibleText(pictures[0].name).endsWith(QStringLiteral("\\uFFFE\\uFFFF\\uD800.orv")));
     for (const CircuitPicture &picture : pictures) {
         // SVG: XML, its title the name with the characters XML lacks escaped.
         QXmlStreamReader xml(PictureSvg(picture));
@@ -830,12 +854,16 @@ void TestCircuitPicture::everyCharacterInEveryFormat()
             }
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        QVERIFY(title.endsWith(QStringLiteral("\\uFFFE\\uFFFF\\uD800.orv")));
         QCOMPARE(title, PictureVisibleText(picture.name));
-        for (const PictureCell &cell : picture.cells) {
-            if (cell.shape == Shape::Unknown)
-                QVERIFY2(texts.contains(cell.text), qPrintable(cell.text));
-            QVERIFY2(texts.contains(cell.phase), qPrintable(cell.phase));
+        const PictureDrawing drawing(picture, {});
+        for (int r = 0; r < drawing.rows(); ++r) {
+            for (int s = 0; s < drawing.steps(); ++s) {
+                const DrawnCell &cell = drawing.cell(r, s);
+                if (cell.hasBox())
+                    QVERIFY2(texts.contains(cell.text), qPrintable(cell.text));
+                if (!cell.phase.isEmpty())
+                    QVERIFY2(texts.contains(cell.phase), qPrintable(cell.phase));
+            }
         }
         // PDF: the name in its information, as UTF-16.
         QVERIFY(PicturePdf(picture).contains("/Title <FEFF"));
