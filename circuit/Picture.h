@@ -29,12 +29,13 @@ struct PictureCell
     };
     Shape shape = Shape::Wire;
     QString text; // the name, or the text as written, as shown
-    QString phase; // as shown under the cell; empty when nothing is
+    QString phase; // as written or as Run reads it; empty when nothing is shown
     bool refused = false; // a phase Run refuses or cannot read, shown in red
 };
 
-// Where a Cntr's vertical line runs in a step: between the wires of the
-// highest and the lowest qubit whose cell is not I.
+// The reader's span of a step's joined cells. The drawing no longer reads
+// it: which cells a Cntr joins is decided by the drawing rules
+// (circuit/PictureRules.h).
 struct PictureLink
 {
     int highQubit = 0;
