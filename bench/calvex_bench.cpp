@@ -719,6 +719,8 @@ void printTable(const CollectingReporter &reporter)
     ratioRow("Open, 1 GB one line", "open/one-line", "floor/wc-l", "wc -l, same file", 3);
     ratioRow("--picture as PDF, full circuit", "picture/pdf", "picture/svg", "the same as SVG",
              1.5);
+    ratioRow("the PDF's bytes alone, no file", "picture/pdf-bytes", "picture/svg-bytes",
+             "the SVG's bytes", 0);
     {
         auto open = get("open/one-line");
         rows.push_back({"peak memory above Open of 3 KB, KiB", "16 MiB",
