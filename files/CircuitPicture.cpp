@@ -1,5 +1,6 @@
 #include "files/CircuitPicture.h"
 
+#include "circuit/PictureLayout.h"
 #include "filesystem/TextFile.h"
 #include "sheet/SheetOperations.h"
 #include "text/Errors.h"
@@ -15,10 +16,10 @@ CircuitPicture ReadCircuitPicture(const CircuitSheet &sheet, const QString &name
     return ReadCircuitPicture(ReadCircuit(sheet), name);
 }
 
-QByteArray PicturePng(const CircuitPicture &picture)
+QByteArray PicturePng(const CircuitPicture &picture, const PictureOptions &options)
 {
-    QSvgRenderer renderer(PictureSvg(picture));
-    const QSize size = PictureLayout(picture).size() * 2;
+    QSvgRenderer renderer(PictureSvg(picture, options));
+    const QSize size = PictureLayout(PictureDrawing(picture, options)).size() * 2;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     // 192 dots per inch, fixed: twice the SVG's 96, so both print the same size,
@@ -38,20 +39,24 @@ QByteArray PicturePng(const CircuitPicture &picture)
     return bytes;
 }
 
-QByteArray PictureBytes(const CircuitPicture &picture, PictureFormat format)
+QByteArray PictureBytes(const CircuitPicture &picture, PictureFormat format,
+                        const PictureOptions &options)
 {
     switch (format) {
     case PictureFormat::Svg:
-        return PictureSvg(picture);
+        return PictureSvg(picture, options);
     case PictureFormat::Png:
-        return PicturePng(picture);
+        return PicturePng(picture, options);
+    case PictureFormat::Pdf:
+        return PicturePdf(picture, options);
     case PictureFormat::Tex:
         break;
     }
-    return PictureTex(picture);
+    return PictureTex(picture, options);
 }
 
-void WritePicture(const CircuitPicture &picture, PictureFormat format, const QString &path)
+void WritePicture(const CircuitPicture &picture, PictureFormat format, const QString &path,
+                  const PictureOptions &options)
 {
-    WriteWholeFile(path, PictureBytes(picture, format));
+    WriteWholeFile(path, PictureBytes(picture, format, options));
 }
