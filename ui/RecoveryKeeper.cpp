@@ -1,12 +1,12 @@
 #include "ui/RecoveryKeeper.h"
 
+#include "circuit/Circuit.h"
+#include "circuit/CircuitLines.h"
 #include "commands/Commands.h"
 #include "commands/RunCommand.h"
 #include "files/CircuitFile.h"
-#include "sheet/DetachedSheet.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
-#include "sheet/SheetOperations.h"
 #include "text/Errors.h"
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
@@ -21,6 +21,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <optional>
 
 QString RestoreQuestionText(const QString &circuitFile, const QDateTime &written)
 {
@@ -117,18 +118,15 @@ void RecoveryKeeper::writeNow()
         m_written.clear();
         return;
     }
-    QByteArray bytes;
-    try {
-        bytes = CircuitFileBytes(m_window.sheet());
-    } catch (const CalvexError &) {
+    const std::optional<QByteArray> bytes = BytesSaveWouldWrite(m_window.sheet());
+    if (!bytes)
         return; // counts that are no integers: Save could not either; the last copy stays
-    }
     const RecoveryOrigin origin {m_circuitFile, QDir::currentPath()};
-    if (m_store->hasCopy() && bytes == m_written && origin == m_writtenOrigin)
+    if (m_store->hasCopy() && *bytes == m_written && origin == m_writtenOrigin)
         return;
     try {
-        m_store->write(bytes, origin);
-        m_written = bytes;
+        m_store->write(*bytes, origin);
+        m_written = *bytes;
         m_writtenOrigin = origin;
     } catch (const CalvexError &error) {
         if (!m_writeFailed) {
@@ -152,13 +150,10 @@ void RecoveryKeeper::discard(const QString &circuitFile)
 
 QString RecoveryKeeper::refusal(const QString &path)
 {
-    // Open's own steps and checks, on a sheet of its own: the window's
+    // Open's own reading and checks, on the circuit as a value: the window's
     // sheet changes only for a copy that opens.
-    if (!m_check)
-        m_check = std::make_unique<DetachedSheet>();
     try {
-        SetCircuitFileTexts(m_check->sheet, ReadCircuitFileLines(path));
-        ReadDimensions(m_check->sheet);
+        ReadDimensions(CircuitFromLines(ReadCircuitFileLines(path)));
     } catch (const CalvexError &error) {
         return error.message();
     }
@@ -224,7 +219,6 @@ bool RecoveryKeeper::offerLeftCopies(const std::function<void()> &beforeAsking)
             break; // its lock goes with it below
         }
     }
-    m_check.reset();
     return restored;
 }
 

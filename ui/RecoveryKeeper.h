@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 
-class DetachedSheet;
 class MainWindow;
 class QDateTime;
 
@@ -64,7 +63,7 @@ private:
     void writeNow();
     void discard(const QString &circuitFile);
     bool restore(LeftCopy &copy);
-    QString refusal(const QString &path);
+    static QString refusal(const QString &path);
 
     MainWindow &m_window;
     std::unique_ptr<RecoveryStore> m_store;
@@ -76,7 +75,6 @@ private:
     QByteArray m_written; // the copy's bytes
     RecoveryOrigin m_writtenOrigin;
     bool m_writeFailed = false; // said once
-    std::unique_ptr<DetachedSheet> m_check; // where copies are tried as Open would
 };
 
 // The keeper for the program's window, with its store in the state folder.
