@@ -68,7 +68,8 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
     connect(&window, &MainWindow::closingAnswered, this, [this] { discard(m_circuitFile); });
 }
 
-// The window's members, its shell among them, are gone before its children.
+// The shell's callback is left alone: when the window goes, its shell is gone
+// before its children are, and a keeper that goes first is guarded against.
 RecoveryKeeper::~RecoveryKeeper() = default;
 
 void RecoveryKeeper::changed()
