@@ -182,6 +182,7 @@ private Q_SLOTS:
     void copyFollowsUnsavedWork_data();
     void copyFollowsUnsavedWork();
     void noCopyWhileABoxShows();
+    void copyIsCurrentBeforeACommandsBox();
     void sessionEndingUnaskedKeepsTheCopy();
 
     void leftCopyIsOffered_data();
@@ -490,6 +491,27 @@ void TestRecovery::noCopyWhileABoxShows()
     ShowInformation(&window, QStringLiteral("a box"));
     QVERIFY(checked);
     QTRY_COMPARE(copies(stateFolder()).size(), 1);
+}
+
+void TestRecovery::copyIsCurrentBeforeACommandsBox()
+{
+    // Typed, and at once a command whose box then stays open (New's
+    // question here): what was typed is already kept when the box shows.
+    ScriptedDialogs dialogs;
+    MainWindow window;
+    KeepRecoveryCopies(window, stateFolder());
+    window.ButtonAcceptClick();
+    window.sheet().cells[0].param->setText(QStringLiteral("45"));
+    const QByteArray typed = CircuitFileBytes(window.sheet());
+    QByteArray keptWhileAsked;
+    dialogs.onShow = [&](const ScriptedDialogs::Shown &) {
+        const QStringList names = copies(stateFolder());
+        if (names.size() == 1)
+            keptWhileAsked = ReadFileBytes(stateFolder() + QLatin1Char('/') + names.first());
+    };
+    dialogs.confirmAnswer = false;
+    window.New1Click();
+    QCOMPARE(keptWhileAsked, typed);
 }
 
 void TestRecovery::sessionEndingUnaskedKeepsTheCopy()
