@@ -24,6 +24,7 @@ void WaitUntilExposed(QWidget &window);
 // The line printed, instead of Qt's abort, when the editor finds no display.
 QString NoDisplayText(const CommandLine &line);
 
-// Reads the command line and runs the mode it asks for: the editor with its
-// loop, or a mode without a window. Returns the exit status.
-int RunCalvex(int argc, char *argv[]);
+// The window's part of the program (see RunCalvex): reads the command line
+// again and runs the editor with its loop, or draws the picture that needs
+// Qt's GUI library. Returns the exit status.
+int RunWindowPart(int argc, char *argv[]);
