@@ -26,6 +26,7 @@ class ProgressIndicator;
 class QAction;
 class QFileDialog;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class StatusPanels;
 
@@ -95,8 +96,11 @@ private:
     void command(const std::function<void()> &run);
     bool handleEnter(QWidget *target);
     bool handleDrag(QEvent *event);
+    void fitOnScreen();
 
     QWidget *m_client = nullptr;
+    // Holds the client area where the window does not fit its screen.
+    QScrollArea *m_scroller = nullptr;
 
     QAction *m_newAction = nullptr;
     QAction *m_saveAsAction = nullptr;
