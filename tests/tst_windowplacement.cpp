@@ -192,7 +192,14 @@ void TestWindowPlacement::mainWindow()
         QVERIFY(scroller && scroller->isVisible());
         QVERIFY(frame.width() <= area.width() && frame.height() <= area.height());
         QVERIFY(window.width() <= designed.width() + scroller->verticalScrollBar()->width());
-        QVERIFY(frame.width() == area.width() || frame.height() == area.height());
+        QVERIFY2(frame.width() == area.width() || frame.height() == area.height(),
+                 qPrintable(QStringLiteral("frame %1x%2 window %3x%4 area %5x%6")
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(window.width())
+                                .arg(window.height())
+                                .arg(area.width())
+                                .arg(area.height())));
         QCOMPARE(window.clientArea()->size(), QSize(986, 593));
         QCOMPARE(window.minimumSize(), window.maximumSize()); // still fixed
         // Scrolled to either end, the view shows the client area's edges:

@@ -96,6 +96,12 @@ private:
     void command(const std::function<void()> &run);
     bool handleEnter(QWidget *target);
     bool handleDrag(QEvent *event);
+    // Where the window with its frame does not fit its screen's area, the
+    // client area scrolls inside it (MainWindowPlacement.cpp).
+    QSize roomOnScreen() const;
+    QSize designedSize() const;
+    bool fitsOnScreen() const;
+    void scrollClientArea(bool scroll);
     void fitOnScreen();
 
     QWidget *m_client = nullptr;

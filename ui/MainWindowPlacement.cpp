@@ -18,9 +18,9 @@ void MainWindow::setVisible(bool visible)
     // known, puts the client area there and the title bar above the screen.
     if (visible && !m_placed && !testAttribute(Qt::WA_WState_Created)) {
         ensurePolished();
+        fitOnScreen();
         layout()->activate();
         m_placedBeforeFramed = true;
-        fitOnScreen();
         PlaceOnScreen(this);
     }
     QMainWindow::setVisible(visible);
@@ -40,39 +40,71 @@ void MainWindow::showEvent(QShowEvent *event)
     }
 }
 
-void MainWindow::fitOnScreen()
+QSize MainWindow::roomOnScreen() const
 {
     const QScreen *screen = this->screen();
     if (!screen)
-        return;
+        return {};
     // The frame, or before the window system tells it, a title bar's height.
     QSize frame = frameGeometry().size() - geometry().size();
     if (frame.isNull())
         frame = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
-    const QSize room = screen->availableGeometry().size() - frame;
-    const QSize designed(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    // A window that fits stays exactly as designed.
-    if (designed.width() <= room.width() && designed.height() <= room.height() && !m_scroller)
-        return;
+    return screen->availableGeometry().size() - frame;
+}
 
-    // Too large for the screen (a laptop at 125 or 150 %): the window takes
-    // the screen's area, no more than it needs, and the sheet scrolls inside.
-    if (!m_scroller) {
-        QWidget *focused = focusWidget();
+QSize MainWindow::designedSize() const
+{
+    return {kClientWidth, kClientHeight + menuBar()->sizeHint().height()};
+}
+
+bool MainWindow::fitsOnScreen() const
+{
+    const QSize room = roomOnScreen();
+    const QSize designed = designedSize();
+    return room.isEmpty()
+        || (designed.width() <= room.width() && designed.height() <= room.height());
+}
+
+void MainWindow::scrollClientArea(bool scroll)
+{
+    if (scroll == (m_scroller != nullptr))
+        return;
+    // Moving the client area takes the focus from the control that had it.
+    QWidget *focused = focusWidget();
+    takeCentralWidget();
+    if (scroll) {
         m_scroller = new QScrollArea(this);
         m_scroller->setObjectName(QStringLiteral("ClientScroller"));
         m_scroller->setFrameShape(QFrame::NoFrame);
         m_scroller->setFocusPolicy(Qt::NoFocus);
-        takeCentralWidget();
         m_scroller->setWidget(m_client);
         setCentralWidget(m_scroller);
         layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
-        // Moving the client area took the focus from the control that had it.
-        if (focused)
-            focused->setFocus();
+    } else {
+        m_scroller->takeWidget();
+        delete m_scroller;
+        m_scroller = nullptr;
+        setCentralWidget(m_client);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
+    if (focused)
+        focused->setFocus();
+}
+
+void MainWindow::fitOnScreen()
+{
+    // A window that fits stays exactly as designed.
+    scrollClientArea(!fitsOnScreen());
+    if (!m_scroller)
+        return;
+
+    // Too large for the screen (a laptop at 125 or 150 %): the window takes
+    // the screen's area, no more than it needs, and the sheet scrolls inside.
+    const QSize room = roomOnScreen();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroller);
-    QSize wanted = designed;
+    QSize wanted = designedSize();
     const bool across = wanted.width() > room.width();
     const bool down = wanted.height() + (across ? bar : 0) > room.height();
     if (down)
