@@ -155,9 +155,17 @@ MainWindow::MainWindow(QWidget *parent)
     if (!m_scroller)
         layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_shell = CommandShell {&m_sheet,         m_acceptButton,   m_runButton, m_toolButtons[2],
-                            m_toolButtons[3], m_saveAsAction,   m_runAction, m_statusPanels,
-                            m_runProgress,    &m_defaultButton, this,        {}};
+    m_shell.sheet = &m_sheet;
+    m_shell.buttonAccept = m_acceptButton;
+    m_shell.buttonExport = m_runButton;
+    m_shell.saveToolButton = m_toolButtons[2];
+    m_shell.runToolButton = m_toolButtons[3];
+    m_shell.saveAs = m_saveAsAction;
+    m_shell.run = m_runAction;
+    m_shell.status = m_statusPanels;
+    m_shell.progress = m_runProgress;
+    m_shell.defaultButton = &m_defaultButton;
+    m_shell.window = this;
     m_defaultButton.set(m_acceptButton);
 
     qApp->installEventFilter(this);

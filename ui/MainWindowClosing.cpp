@@ -1,28 +1,12 @@
 #include "ui/MainWindow.h"
 
 #include "files/CircuitFile.h"
-#include "text/Errors.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QSessionManager>
-
-namespace {
-
-// The circuit file Save would write, or nothing where the counts are no
-// integers.
-QByteArray circuitAsSaved(const CircuitSheet &sheet)
-{
-    try {
-        return CircuitFileBytes(sheet);
-    } catch (const CalvexError &) {
-        return {};
-    }
-}
-
-} // namespace
 
 void MainWindow::connectSession()
 {
@@ -54,13 +38,14 @@ bool MainWindow::SessionCommitData(const std::function<bool()> &allowsInteractio
         return true;
     // Where the session lets nobody ask, the program cannot keep it going.
     m_closeAnswered = !allowsInteraction() || FormCloseQuery();
-    m_answeredCircuit = circuitAsSaved(m_sheet);
+    m_answeredCircuit = BytesSaveWouldWrite(m_sheet).value_or(QByteArray());
     return m_closeAnswered;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    const bool answered = m_closeAnswered && circuitAsSaved(m_sheet) == m_answeredCircuit;
+    const bool answered = m_closeAnswered
+        && BytesSaveWouldWrite(m_sheet).value_or(QByteArray()) == m_answeredCircuit;
     if (!answered && !FormCloseQuery()) {
         event->ignore();
         return;

@@ -62,17 +62,17 @@ void MainWindow::ToolButton3Click()
 
 void MainWindow::RunClick()
 {
-    command([this] { RunCircuit(m_shell); });
+    command([this] { ExportCircuit(m_shell); });
 }
 
 void MainWindow::ToolButton5Click()
 {
-    command([this] { RunCircuit(m_shell); });
+    command([this] { ExportCircuit(m_shell); });
 }
 
 void MainWindow::ButtonExportClick()
 {
-    command([this] { RunCircuit(m_shell); });
+    command([this] { ExportCircuit(m_shell); });
 }
 
 void MainWindow::Exit1Click()
