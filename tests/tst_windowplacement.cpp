@@ -9,6 +9,7 @@
 #include "ui/WindowPlacement.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMenuBar>
 #include <QSaveFile>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -207,6 +209,37 @@ void TestWindowPlacement::mainWindow()
         const QSize view = scroller->viewport()->size();
         QCOMPARE(view.height() + scroller->verticalScrollBar()->maximum(), 593);
         QCOMPARE(view.width() + scroller->horizontalScrollBar()->maximum(), 986);
+
+        // Tab reaches qubit 0's initial state, scrolled into view.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *lowest = window.findChild<QWidget *>(QStringLiteral("ComboBoxReg0"));
+        window.findChild<QWidget *>(QStringLiteral("ComboBoxReg1"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(focused == lowest || focused->parentWidget() == lowest,
+                 qPrintable(focused->objectName()));
+        const QRect shown(lowest->mapTo(scroller->viewport(), QPoint()), lowest->size());
+        QVERIFY(scroller->viewport()->rect().contains(shown));
+
+        // The wheel over a list scrolls the sheet, and chooses nothing.
+        scroller->verticalScrollBar()->setValue(0);
+        scroller->horizontalScrollBar()->setValue(0);
+        auto *gate = window.findChild<QComboBox *>(QStringLiteral("ComboBox1")); // (0, 0)
+        window.ButtonAcceptClick();
+        window.findChild<QWidget *>(QStringLiteral("ButtonExport"))->setFocus();
+        QVERIFY(!gate->hasFocus());
+        const QPoint at = gate->rect().center();
+        QWheelEvent wheel(at, gate->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(gate, &wheel);
+        QCOMPARE(gate->currentText(), QString());
+        QVERIFY(scroller->verticalScrollBar()->value() > 0
+                || scroller->verticalScrollBar()->maximum() == 0);
+        // In the list, the wheel chooses as in any list.
+        gate->setFocus();
+        QApplication::sendEvent(gate, &wheel);
+        QCOMPARE(gate->currentText(), QStringLiteral("I"));
     }
     // The title bar and menus are on the screen, the window centred on it.
     QVERIFY(area.contains(frame.topLeft()));

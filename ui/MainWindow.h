@@ -103,6 +103,7 @@ private:
     bool fitsOnScreen() const;
     void scrollClientArea(bool scroll);
     void fitOnScreen();
+    bool scrollInsteadOfChoosing(QObject *watched, QEvent *event);
 
     QWidget *m_client = nullptr;
     // Holds the client area where the window does not fit its screen.

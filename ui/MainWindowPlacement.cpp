@@ -2,6 +2,8 @@
 
 #include "ui/WindowPlacement.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
@@ -112,4 +114,16 @@ void MainWindow::fitOnScreen()
     if (across || wanted.width() > room.width())
         wanted.rheight() += bar;
     setFixedSize(std::min(wanted.width(), room.width()), std::min(wanted.height(), room.height()));
+}
+
+bool MainWindow::scrollInsteadOfChoosing(QObject *watched, QEvent *event)
+{
+    // In a window that scrolls, the wheel turned over a list that the user is
+    // not in scrolls the sheet: it would otherwise choose that list's next
+    // gate or state, unseen, on the way down.
+    auto *list = qobject_cast<QComboBox *>(watched);
+    if (!list || list->hasFocus() || list->window() != this)
+        return false;
+    QCoreApplication::sendEvent(m_scroller->viewport(), event);
+    return true;
 }
