@@ -34,8 +34,8 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-
 # manual page and metainfo, compiles the pictures' TeX with quantikz (which
 # needs latex-extra's packages), checks the pictures' PDF with qpdf and by
 # drawing it with poppler's pdftoppm, and shows the window on a virtual X
-# display with a window manager (where boxes are placed and the window's
-# class read).
+# display with a window manager (where boxes are placed and the window's class
+# read).
 TEST_PACKAGES=(desktop-file-utils libxml2-utils shared-mime-info groff-base appstream
     texlive-latex-extra qpdf poppler-utils xvfb openbox x11-utils)
 # The Debian package: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) on

@@ -5,6 +5,7 @@
 // on Qt's Wayland plugin. Each case is skipped, saying why, where its tools
 // are missing; elsewhere the suite runs on the offscreen platform.
 
+#include "support/CircuitFiles.h"
 #include "support/SheetFixture.h"
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
@@ -73,13 +74,12 @@ void startX11Desktop()
     qputenv("QT_QPA_PLATFORM", "xcb");
     x.windowManager = std::make_unique<QProcess>();
     x.windowManager->start(openbox, {});
-    // openbox owns the screen once the manager selection is taken.
+    // openbox manages the screen once it has named itself on the root window
+    // (without xprop to ask, half a second is given it).
     const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
-    for (int i = 0; i < 100; ++i) {
-        if (xprop.isEmpty()) {
-            QThread::msleep(500);
-            break;
-        }
+    if (xprop.isEmpty())
+        QThread::msleep(500);
+    for (int i = 0; !xprop.isEmpty() && i < 100; ++i) {
         QProcess probe;
         probe.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         probe.waitForFinished();
@@ -97,10 +97,10 @@ bool onX11()
 // The circuit file of a 2 x 3 sheet, or with a first line that is no integer.
 QByteArray circuitFile(bool good)
 {
-    QByteArray bytes = good ? "2\r\n3\r\n" : "two\r\n3\r\n";
-    for (int line = 2; line < 266; ++line)
-        bytes += "\r\n";
-    return bytes;
+    Circuit circuit; // every other text empty
+    circuit.qubitCount = good ? QByteArrayLiteral("2") : QByteArrayLiteral("two");
+    circuit.stepCount = QByteArrayLiteral("3");
+    return CircuitFileOf(circuit);
 }
 
 struct SeenBox
@@ -274,6 +274,13 @@ void TestDesktopSession::startsUnderWayland()
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     environment.remove(QStringLiteral("DISPLAY"));
+    // Under the sanitizers: what Qt's Wayland plugin leaves allocated at exit
+    // (in libwayland-client, whose frames the leak checker cannot read) is no
+    // leak of the editor's; this child only shows that the window opens.
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!sanitizer.isEmpty())
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           sanitizer + QStringLiteral(":detect_leaks=0"));
     editor.setProcessEnvironment(environment);
     editor.start(QCoreApplication::applicationFilePath(), {});
     const bool finished = editor.waitForFinished(30000);

@@ -139,6 +139,9 @@ MainWindow::MainWindow(QWidget *parent)
 
     createActions();
     createMenus();
+    // Decided before the controls are made: moving the client area with all
+    // of them into a scroll area later costs some 30 ms.
+    scrollClientArea(!fitsOnScreen());
     createToolBar();
     createControls();
     createStatusBar();
@@ -147,8 +150,10 @@ MainWindow::MainWindow(QWidget *parent)
     // Circuit files dropped anywhere on it are opened (MainWindowDrops.cpp).
     setAcceptDrops(true);
 
-    // Fixed size: the menu bar plus the client area, and no resizing.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Fixed size: the menu bar plus the client area, and no resizing (a
+    // window that scrolls is given its size when shown).
+    if (!m_scroller)
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     m_shell.sheet = &m_sheet;
     m_shell.buttonAccept = m_acceptButton;

@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 
 #include <array>
 #include <functional>
@@ -26,6 +27,7 @@ class ProgressIndicator;
 class QAction;
 class QFileDialog;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class StatusPanels;
 
@@ -104,8 +106,18 @@ private:
     void command(const std::function<void()> &run);
     bool handleEnter(QWidget *target);
     bool handleDrag(QEvent *event);
+    // Where the window with its frame does not fit its screen's area, the
+    // client area scrolls inside it (MainWindowPlacement.cpp).
+    QSize roomOnScreen() const;
+    QSize designedSize() const;
+    bool fitsOnScreen() const;
+    void scrollClientArea(bool scroll);
+    void fitOnScreen();
+    bool scrollInsteadOfChoosing(QObject *watched, QEvent *event);
 
     QWidget *m_client = nullptr;
+    // Holds the client area where the window does not fit its screen.
+    QScrollArea *m_scroller = nullptr;
 
     QAction *m_newAction = nullptr;
     QAction *m_saveAsAction = nullptr;

@@ -54,6 +54,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)
         && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this)
         return handleDrag(event);
+    if (type == QEvent::Wheel && m_scroller)
+        return scrollInsteadOfChoosing(watched, event);
     if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
