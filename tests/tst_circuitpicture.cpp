@@ -1,3 +1,4 @@
+#include "circuit/CircuitAsPicture.h"
 #include "circuit/PictureLayout.h"
 #include "circuit/PictureRules.h"
 #include "files/CircuitFile.h"
@@ -32,6 +33,7 @@
 // CALVEX_UPDATE_GOLDENS=1 rewrites the goldens from what the code draws now.
 
 Q_DECLARE_METATYPE(PictureOptions)
+Q_DECLARE_METATYPE(CircuitPicture)
 
 namespace {
 
@@ -556,20 +558,40 @@ static QByteArray svgPart(const QByteArray &svg, bool texts)
     return QString::fromUtf8(svg).remove(texts ? drawn : text).toUtf8();
 }
 
+// The code page's widest characters (wider than the letter M in the sans
+// fonts), as typos in boxes and as refused phases beside a dot whose next
+// step has a line.
+static CircuitPicture widestCharacters()
+{
+    Circuit circuit;
+    circuit.qubitCount = "2";
+    circuit.stepCount = "3";
+    const QByteArray permille(8, '\x89');
+    circuit.cell(0, 0).gate = permille;
+    circuit.cell(1, 0).gate = "Cntr";
+    circuit.cell(1, 0).phase = permille;
+    circuit.cell(0, 1).gate = "CN";
+    circuit.cell(1, 1).gate = "Cntr";
+    circuit.cell(0, 2).gate = QByteArray(12, '\x8C');
+    circuit.cell(1, 2).gate = QByteArray(12, '\x9C');
+    return ReadCircuitPicture(circuit, QStringLiteral("widest.orv"));
+}
+
 void TestCircuitPicture::inkLiesInItsBoxesAndNowhereElse_data()
 {
-    QTest::addColumn<QString>("circuit");
+    QTest::addColumn<CircuitPicture>("picture");
     QTest::addColumn<bool>("top");
     for (const QString &circuit : kCircuits)
-        QTest::newRow(qPrintable(circuit)) << circuit << false;
-    QTest::newRow("rules, qubit 0 on top") << QStringLiteral("rules") << true;
+        QTest::newRow(qPrintable(circuit)) << openPicture(circuitPath(circuit)) << false;
+    QTest::newRow("rules, qubit 0 on top")
+        << openPicture(circuitPath(QStringLiteral("rules"))) << true;
+    QTest::newRow("the widest characters") << widestCharacters() << false;
 }
 
 void TestCircuitPicture::inkLiesInItsBoxesAndNowhereElse()
 {
-    QFETCH(QString, circuit);
+    QFETCH(CircuitPicture, picture);
     QFETCH(bool, top);
-    const CircuitPicture picture = openPicture(circuitPath(circuit));
     const PictureOptions options {top, {}, false};
     const PictureDrawing drawing(picture, options);
     const PictureLayout layout(drawing);
