@@ -170,6 +170,7 @@ private Q_SLOTS:
     void pdfIsTheSameDrawing_data();
     void pdfIsTheSameDrawing();
     void texStructure();
+    void texKeepsTextsAsTyped();
 
     void formatFromExtension_data();
     void formatFromExtension();
@@ -970,6 +971,42 @@ void TestCircuitPicture::pdfIsTheSameDrawing()
         }
     }
     checkInk(image, layout, 2);
+}
+
+// TeX joins "--" into a dash, "---" into a longer one and "!`" and "?`"
+// into inverted marks; a refused "--5" must not read as the number -5.
+void TestCircuitPicture::texKeepsTextsAsTyped()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdflatex")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdflatex or pdftotext is not installed (scripts/test.sh installs them)");
+    const QList<QByteArray> texts = {"--5", "1---2", "!-?-", "-,-"};
+    Circuit circuit;
+    circuit.qubitCount = QByteArray::number(texts.size());
+    circuit.stepCount = "2";
+    for (int q = 0; q < texts.size(); ++q) {
+        // Beside a dot, and in a typo's box.
+        circuit.cell(q, 0).gate = "Cntr";
+        circuit.cell(q, 0).phase = texts[q];
+        circuit.cell(q, 1).gate = "x" + texts[q];
+    }
+    QTemporaryDir dir;
+    WriteFileBytes(
+        dir.filePath(QStringLiteral("typed.tex")),
+        quantikzDocument(PictureTex(ReadCircuitPicture(circuit, QStringLiteral("typed.orv")))));
+    const QByteArray failure = compileFails(dir.path(), QStringLiteral("typed.tex"));
+    QVERIFY2(failure.isEmpty(), failure.constData());
+    QProcess text;
+    text.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+               {dir.filePath(QStringLiteral("typed.pdf")), QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QByteArray &typed : texts) {
+        // Beside its dot, and after the x in its box.
+        const QString expected = QString::fromLatin1(typed);
+        QVERIFY2(shown.count(expected) == 2, qPrintable(expected + QStringLiteral(" in ") + shown));
+        QVERIFY(shown.contains(QLatin1Char('x') + expected));
+    }
 }
 
 void TestCircuitPicture::texStructure()
