@@ -1,4 +1,4 @@
-#include "ui/Startup.h"
+#include "ui/ProgramStart.h"
 
 int main(int argc, char *argv[])
 {

@@ -22,17 +22,21 @@
 #include "files/CircuitFile.h"
 #include "files/CircuitPicture.h"
 #include "files/Export.h"
+#include "filesystem/RecoveryStore.h"
 #include "filesystem/TextFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
+#include "support/LargestCircuit.h"
 #include "ui/MainWindow.h"
+#include "ui/RecoveryKeeper.h"
 #include "ui/Startup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QProcess>
@@ -47,6 +51,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -563,6 +568,278 @@ void BM_CountLines(benchmark::State &state)
     }
 }
 
+// --- recovery copies ----------------------------------------------------------
+
+// Writing the recovery copy of a full sheet, as the window does once typing
+// pauses: is there anything unsaved, the bytes Save would write, the copy
+// replaced whole.
+void BM_RecoveryCopy(benchmark::State &state)
+{
+    toEditing(Cells::Full, false);
+    RecoveryStore store(editor().path("state/calvex"));
+    if (!store.usable()) {
+        state.SkipWithError(store.problem().toStdString().c_str());
+        return;
+    }
+    const RecoveryOrigin origin {editor().path("full.orv"), QDir::currentPath()};
+    CommandShell &shell = editor().form->shell();
+    measureCommand(state, noSetup, [&] {
+        if (HasUnsavedChanges(shell))
+            store.write(CircuitFileBytes(sheet()), origin);
+    });
+    store.remove();
+}
+
+// What start-up adds when there is no copy to offer: the state folder
+// opened and locked, the sheet's changes watched, and no copy found.
+void BM_RecoveryStartNoCopy(benchmark::State &state)
+{
+    const QString folder = editor().path("state-empty/calvex");
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        RecoveryKeeper *keeper = KeepRecoveryCopies(*editor().form, folder);
+        const bool restored = keeper->offerLeftCopies();
+        state.SetIterationTime(seconds(Clock::now() - start));
+        const bool usable = keeper->store().usable();
+        delete keeper;
+        if (restored || !usable) {
+            state.SkipWithError("a copy was offered, or the state folder is unusable");
+            return;
+        }
+    }
+}
+
+// Work a kill would lose while typing goes on: a change every 100 ms for
+// 3 s, and for each the time until the copy on disk holds it. The figure is
+// the longest of these.
+void BM_RecoveryLag(benchmark::State &state)
+{
+    MainWindow &form = *editor().form;
+    toEditing(Cells::Full, false);
+    form.shell().savedCircuit = CircuitFileBytes(sheet());
+    const QString folder = editor().path("state-lag/calvex");
+    for (auto _ : state) {
+        RecoveryKeeper *keeper = KeepRecoveryCopies(form, folder);
+        QLineEdit *field = sheet().cells[0].param;
+        std::vector<Clock::time_point> typed;
+        std::vector<double> lag;
+        const Clock::time_point start = Clock::now();
+        int kept = -1; // the last change the copy holds
+        while (kept + 1 < 30) {
+            const Clock::time_point now = Clock::now();
+            if (typed.size() < 30
+                && now - start >= int(typed.size()) * std::chrono::milliseconds(100)) {
+                typed.push_back(now);
+                field->setText(QString::number(typed.size() - 1));
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QFile copy(keeper->store().copyPath());
+            if (!copy.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> lines = copy.readAll().split('\n');
+            const int holds = lines.size() > 10 ? lines[10].trimmed().toInt() : -1;
+            for (; kept < holds; ++kept)
+                lag.push_back(seconds(Clock::now() - typed[std::size_t(kept + 1)]));
+            if (now - start > std::chrono::seconds(10))
+                break; // never written: the figure shows it
+        }
+        state.SetIterationTime(lag.size() == 30 ? *std::max_element(lag.begin(), lag.end()) : 10);
+        delete keeper;
+    }
+    form.Resetall1Click();
+}
+
+// --- the modes without a window -----------------------------------------------
+
+// The programs these measures start, and the circuits they give them, in a
+// folder of their own: a full 8 x 16 circuit (every cell valid, as a user
+// writes it) and the largest circuit a file can hold, each of its 266 lines
+// as long as a control keeps (the counts and phases valid after leading
+// spaces, every gate unknown), so it loads, runs and is drawn whole.
+struct Headless
+{
+    QString program = QStringLiteral(CALVEX_PROGRAM);
+    QString emptyCore
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/calvex-empty-core");
+    QString safeWrite
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/calvex-safe-write");
+    QString peakMemory
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/calvex-peak-memory");
+    QString folder;
+    QString full = QStringLiteral("full.orv");
+    QString largest = QStringLiteral("largest.orv");
+    QStringList batch; // circuit files, each in a folder of its own
+    QStringList batchFolders;
+    QString model; // a folder holding the export of the full circuit
+    bool ready = false;
+};
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+int batchSize()
+{
+    return g_settings.quick ? 20 : 1000;
+}
+
+Headless *headless(benchmark::State &state)
+{
+    static Headless made;
+    if (made.ready)
+        return &made;
+    made.folder = editor().path("headless");
+    QDir dir(made.folder);
+    QByteArray full;
+    if (dir.mkpath(QStringLiteral("model"))
+        && writeCircuitFile(state, Cells::Full, dir.filePath(made.full))) {
+        QFile file(dir.filePath(made.full));
+        if (file.open(QIODevice::ReadOnly))
+            full = file.readAll();
+    }
+    if (full.isEmpty() || !writeBytes(dir.filePath(made.largest), LargestCircuitFile())) {
+        state.SkipWithError("cannot write the circuit files");
+        return nullptr;
+    }
+    for (int k = 0; k < batchSize(); ++k) {
+        const QString name = QStringLiteral("batch/%1").arg(k, 4, 10, QLatin1Char('0'));
+        const QString circuit = name + QStringLiteral("/c.orv");
+        if (!dir.mkpath(name) || !writeBytes(dir.filePath(circuit), full)) {
+            state.SkipWithError("cannot write the batch's circuit files");
+            return nullptr;
+        }
+        made.batch << circuit;
+        made.batchFolders << name;
+    }
+    made.model = QStringLiteral("model");
+    QString error;
+    if (!RunProgram(made.program,
+                    {QStringLiteral("--export"), made.full, QStringLiteral("--output"), made.model},
+                    made.folder, &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return nullptr;
+    }
+    made.ready = true;
+    return &made;
+}
+
+struct Invocation
+{
+    QString program;
+    QStringList arguments;
+};
+
+// Each repetition starts the subject and its floor, one right after the
+// other and each first in turn, as the cold start does; the goal is on the
+// median of the pairs' ratios. The time recorded is the subject's, divided
+// by per (a batch's circuits).
+void measureProcessPair(benchmark::State &state, const Invocation &subject, const Invocation &floor,
+                        int per = 1)
+{
+    const Headless *h = headless(state);
+    if (!h)
+        return;
+    static int round = 0;
+    for (auto _ : state) {
+        ProgramRun runs[2];
+        const int first = round++ % 2;
+        for (int k = 0; k < 2; ++k) {
+            const int which = (first + k) % 2;
+            const Invocation &invocation = which == 0 ? subject : floor;
+            QString error;
+            const std::optional<ProgramRun> run
+                = RunProgram(invocation.program, invocation.arguments, h->folder, &error);
+            if (!run) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            runs[which] = *run;
+        }
+        state.SetIterationTime(double(runs[0].elapsedNs) / 1e9 / per);
+        state.counters["floor_ms"] = double(runs[1].elapsedNs) / 1e6 / per;
+        state.counters["ratio"] = double(runs[0].elapsedNs) / double(runs[1].elapsedNs);
+    }
+}
+
+void BM_HeadlessExportOne(benchmark::State &state)
+{
+    const Headless *found = headless(state);
+    if (!found)
+        return;
+    const Headless &h = *found;
+    measureProcessPair(state, {h.program, {QStringLiteral("--export"), h.full}}, {h.emptyCore, {}});
+}
+
+template<PictureFormat format>
+void BM_HeadlessPicture(benchmark::State &state)
+{
+    const Headless *found = headless(state);
+    if (!found)
+        return;
+    const Headless &h = *found;
+    const QString out = format == PictureFormat::Tex ? QStringLiteral("picture.tex")
+                                                     : QStringLiteral("picture.svg");
+    measureProcessPair(
+        state, {h.program, {QStringLiteral("--picture"), h.full, QStringLiteral("--output"), out}},
+        {h.emptyCore, {}});
+}
+
+void BM_HeadlessBatch(benchmark::State &state)
+{
+    const Headless *found = headless(state);
+    if (!found)
+        return;
+    const Headless &h = *found;
+    measureProcessPair(state, {h.program, QStringList {QStringLiteral("--export")} + h.batch},
+                       {h.safeWrite, QStringList {h.model} + h.batchFolders}, batchSize());
+}
+
+// The peak memory of a mode over the largest circuit and over the full one,
+// each the most of the repetitions.
+void measureLargestPeak(benchmark::State &state, const QStringList &mode)
+{
+    const Headless *found = headless(state);
+    if (!found)
+        return;
+    const Headless &h = *found;
+    qint64 largest = 0;
+    qint64 small = 0;
+    for (auto _ : state) {
+        for (const bool measured : {false, true}) {
+            QString error;
+            const std::optional<ProgramRun> run
+                = RunProgram(h.program, mode + QStringList {measured ? h.largest : h.full},
+                             h.folder, &error, h.peakMemory);
+            if (!run || run->peakKiB <= 0) {
+                state.SkipWithError(run ? "no peak memory told" : error.toStdString().c_str());
+                return;
+            }
+            if (measured) {
+                state.SetIterationTime(double(run->elapsedNs) / 1e9);
+                largest = std::max(largest, run->peakKiB);
+            } else {
+                small = std::max(small, run->peakKiB);
+            }
+        }
+    }
+    state.counters["kib"] = double(largest);
+    state.counters["small_kib"] = double(small);
+}
+
+void BM_HeadlessExportLargest(benchmark::State &state)
+{
+    measureLargestPeak(state, {QStringLiteral("--export")});
+}
+
+void BM_HeadlessPictureLargest(benchmark::State &state)
+{
+    measureLargestPeak(
+        state,
+        {QStringLiteral("--output"), QStringLiteral("largest.svg"), QStringLiteral("--picture")});
+}
+
 // --- pictures ---------------------------------------------------------------
 
 // --picture's drawing and writing of a full 8 x 16 circuit, as PDF against as
@@ -717,6 +994,32 @@ void printTable(const CollectingReporter &reporter)
     ratioRow("Open, first of a session", "open/first-of-session", "floor/full-repaint",
              "full repaint", 2);
     ratioRow("Open, 1 GB one line", "open/one-line", "floor/wc-l", "wc -l, same file", 3);
+    ratioRow("recovery copy, full circuit", "recovery/copy", "floor/full-repaint", "full repaint",
+             0.5);
+    ratioRow("start-up, recovery with no copy", "recovery/start-no-copy", "start-up/warm/editor",
+             "editor start, warm", 0.1);
+    {
+        auto lag = get("recovery/lag");
+        rows.push_back({"work lost on a kill, typing on", "2 s", lag.ms, 2000, 1, lag.valid});
+    }
+    for (const auto &[measure, name, goal] :
+         std::vector<std::tuple<std::string, std::string, double>> {
+             {"--export one circuit", "headless/export-one", 2},
+             {"--picture as SVG", "headless/picture-svg", 2},
+             {"--picture as TeX", "headless/picture-tex", 2},
+             {"--export batch, per circuit", "headless/export-batch", 3}}) {
+        auto c = get(name);
+        const bool batch = name == "headless/export-batch";
+        rows.push_back({measure, batch ? "safe 4-file write (C)" : "empty QCoreApplication", c.ms,
+                        c.counters["floor_ms"], goal, c.valid, c.counters["ratio"]});
+    }
+    for (const auto &[measure, name] : std::vector<std::pair<std::string, std::string>> {
+             {"peak memory, --export largest above full, KiB", "headless/export-largest"},
+             {"peak memory, --picture largest above full, KiB", "headless/picture-largest"}}) {
+        auto c = get(name);
+        rows.push_back(
+            {measure, "16 MiB", c.counters["kib"] - c.counters["small_kib"], 16384, 1, c.valid});
+    }
     ratioRow("--picture as PDF, full circuit", "picture/pdf", "picture/svg", "the same as SVG",
              1.5);
     ratioRow("the PDF's bytes alone, no file", "picture/pdf-bytes", "picture/svg-bytes",
@@ -835,6 +1138,30 @@ void registerBenchmarks()
     inProcess("run/first-after-typing", BM_RunFirst);
     inProcess("save/first-of-session", BM_SaveFirst);
     inProcess("open/first-of-session", BM_OpenFirst);
+    inProcess("recovery/copy", BM_RecoveryCopy);
+    inProcess("recovery/start-no-copy", BM_RecoveryStartNoCopy);
+    // Each types for 3 s: fewer, single runs.
+    benchmark::RegisterBenchmark("recovery/lag", BM_RecoveryLag)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(std::min(reps, 5))
+        ->ReportAggregatesOnly(reps > 1);
+    const auto pair = [&](const char *name, void (*fn)(benchmark::State &), int repetitions) {
+        benchmark::RegisterBenchmark(name, fn)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(repetitions > 1);
+    };
+    pair("headless/export-one", BM_HeadlessExportOne, reps);
+    pair("headless/picture-svg", BM_HeadlessPicture<PictureFormat::Svg>, reps);
+    pair("headless/picture-tex", BM_HeadlessPicture<PictureFormat::Tex>, reps);
+    // A thousand circuits a run: fewer runs.
+    pair("headless/export-batch", BM_HeadlessBatch, std::min(reps, 5));
+    pair("headless/export-largest", BM_HeadlessExportLargest, std::min(reps, 3));
+    pair("headless/picture-largest", BM_HeadlessPictureLargest, std::min(reps, 3));
     inProcess("picture/svg", BM_PictureSvg);
     inProcess("picture/pdf", BM_PicturePdf);
     inProcess("picture/svg-bytes", BM_PictureSvgBytes);

@@ -27,12 +27,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CALVEX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries come from the binary itself, through dpkg-shlibdeps. Qt
-# loads its platform plugins (the X11 and Wayland ones among them) at run
-# time, where dpkg-shlibdeps cannot see them, and Qt's own packages only
-# recommend them: without them the window cannot open.
+# The libraries come from the binary itself, through dpkg-shlibdeps; the X11
+# platform plugin comes with one of them (libqt6gui6). Qt loads its Wayland
+# plugin at run time, where dpkg-shlibdeps cannot see it: recommended, so the
+# editor runs as a Wayland client where the session is one, rather than
+# through XWayland. (qt6-qpa-plugins holds neither: only VNC and touch input.)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_STRIP_FILES ON)

@@ -1,159 +1,153 @@
-// Any bytes opened as a circuit file in the real main window: no crash, no
-// hang, either "Load  done" or an error report and never both, and a sheet
-// that loaded saves to a file that loads back to the same texts, so that a
-// load, save, load, save cycle gives the same bytes twice. A sheet that
-// loaded is drawn, whatever its texts: the SVG is well-formed XML and the
-// TeX's braces pair up, so no text breaks out of its box.
+// Any bytes read as a circuit file by the core: the lines are those a plain
+// second reader finds (LF ends a line, every CR dropped, each line cut to
+// what a control holds), and a circuit that opens saves to a file of 266
+// lines that opens again to the same texts, the counts in plain decimal. On
+// the core alone: no application, no control. Its pictures are fuzz_picture's.
 
 #include "FuzzSupport.h"
-#include "files/CircuitFile.h"
-#include "files/CircuitPicture.h"
-#include "sheet/CircuitSheet.h"
-#include "sheet/Messages.h"
-#include "sheet/Selector.h"
+#include "circuit/Circuit.h"
+#include "circuit/CircuitLines.h"
+#include "text/Errors.h"
 #include "text/IntegerText.h"
-#include "ui/MainWindow.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QStringList>
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
+// In memory where the system has a folder for it: on a disk, replacing a
+// file's contents thousands of times a second waits for the disk.
+QString temporaryFolder()
+{
+    const QString memory = QStringLiteral("/dev/shm");
+    const QFileInfo info(memory);
+    return QDir(info.isDir() && info.isWritable() ? memory : QDir::tempPath())
+        .filePath(QStringLiteral("calvex-fuzz-XXXXXX"));
+}
+
 struct Harness
 {
-    QTemporaryDir dir;
-    AnsweringSeam seam;
-    MainWindow form;
+    QTemporaryDir dir {temporaryFolder()};
     QString input = dir.filePath(QStringLiteral("input.orv"));
-    QString first = dir.filePath(QStringLiteral("first.orv"));
-    QString second = dir.filePath(QStringLiteral("second.orv"));
+    QString saved = dir.filePath(QStringLiteral("saved.orv"));
 };
 
-Harness *g_harness = nullptr;
-
-bool cellsEnabled(CircuitSheet &sheet, bool enabled)
+// Destroyed when the run ends, which removes its folder.
+Harness &harness()
 {
-    for (const SheetCell &cell : sheet.cells) {
-        if (cell.param->isEnabled() != enabled || cell.gate->isEnabled() != enabled)
-            return false;
+    static Harness made;
+    return made;
+}
+
+void writeFile(const QString &path, const char *data, std::size_t size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const bool whole = fd >= 0 && ::write(fd, data, size) == ssize_t(size);
+    if (fd < 0 || ::close(fd) != 0 || !whole)
+        FuzzFail("cannot write a file to read");
+}
+
+// The second reader.
+QList<QByteArray> plainLines(const QByteArray &bytes, QList<int> &cut)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    while (lines.size() < kCircuitFileLines && start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        QByteArray line = bytes.mid(start, end - start);
+        line.replace("\r", "");
+        lines << line.left(kMaxTextLength);
+        if (line.size() > kMaxTextLength)
+            cut << int(lines.size());
+        start = end + 1;
     }
-    return true;
+    lines.resize(kCircuitFileLines);
+    return lines;
 }
 
-QByteArray readAll(const QString &path)
+QList<QByteArray> textsOf(const Circuit &circuit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        FuzzFail("a saved file cannot be read back");
-    return file.readAll();
+    QList<QByteArray> texts {circuit.qubitCount, circuit.stepCount};
+    for (const QByteArray &state : circuit.states)
+        texts << state;
+    for (const CircuitCell &cell : circuit.cells)
+        texts << cell.phase << cell.gate;
+    return texts;
 }
 
-// Opens path through the window's Open command; true when it loaded.
-bool open(Harness &h, const QString &path)
+// The circuit as Open leaves it, or nothing where Open refuses its counts.
+std::optional<Circuit> open(const QString &path, QList<int> *cut = nullptr,
+                            QList<QByteArray> *lines = nullptr)
 {
-    h.seam.clear();
-    h.seam.nextFile = path;
-    h.form.OpenClick();
-    const bool loaded = h.seam.errors.isEmpty();
-    // After "Load  done" a second box may tell which lines were cut to fit.
-    const QStringList &told = h.seam.informations;
-    const bool done = !told.isEmpty() && told[0] == QLatin1String("Load  done")
-        && (told.size() == 1
-            || (told.size() == 2
-                && told[1].endsWith(QLatin1String("Saving writes the cut texts."))));
-    if (loaded != done)
-        FuzzFail("Open showed both or neither of \"Load  done\" and an error");
-    if (!cellsEnabled(h.form.sheet(), loaded))
-        FuzzFail("the cells are not enabled exactly when the load succeeded");
-    return loaded;
+    QList<QByteArray> read = ReadCircuitFileLines(path, cut);
+    Circuit circuit = CircuitFromLines(read);
+    if (lines)
+        *lines = read;
+    try {
+        ApplyDimensions(circuit);
+    } catch (const ConvertError &) {
+        return std::nullopt;
+    } catch (const RangeError &) {
+        return std::nullopt;
+    }
+    return circuit;
 }
 
-QByteArray save(Harness &h, const QString &path)
+void save(const Harness &h, const Circuit &circuit)
 {
-    h.seam.clear();
-    h.seam.nextFile = path;
-    h.form.Save1Click();
-    if (!h.seam.errors.isEmpty())
-        FuzzFail("a sheet that loaded could not be saved");
-    if (h.seam.informations
-        != QStringList {QStringLiteral("File ") + path + QStringLiteral(" created")})
-        FuzzFail("Save did not say the file was created");
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = CircuitFileBytes(circuit);
     if (bytes.count("\r\n") != kCircuitFileLines || !bytes.endsWith("\r\n"))
         FuzzFail("a saved file does not have 266 lines ended by CR LF");
-    return bytes;
-}
-
-void drawPicture(const CircuitSheet &sheet)
-{
-    const CircuitPicture picture = ReadCircuitPicture(sheet, QStringLiteral("input.orv"));
-    QXmlStreamReader xml(PictureSvg(picture));
-    while (!xml.atEnd())
-        xml.readNext();
-    if (xml.hasError())
-        FuzzFail("the picture's SVG is not well-formed XML");
-    const QByteArray tex = PictureTex(picture);
-    int depth = 0;
-    for (qsizetype i = 0; i < tex.size(); ++i) {
-        if (tex[i] == '\\')
-            ++i; // an escaped character, or a command's first letter
-        else if (tex[i] == '%' && i > 0 && tex[i - 1] != '\n')
-            FuzzFail("the picture's TeX has a comment sign in a row");
-        else if (tex[i] == '{')
-            ++depth;
-        else if (tex[i] == '}' && --depth < 0)
-            FuzzFail("the picture's TeX closes a brace it never opened");
-    }
-    if (depth != 0)
-        FuzzFail("the picture's TeX leaves a brace open");
+    writeFile(h.saved, bytes.constData(), std::size_t(bytes.size()));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // The window is not shown: painting every input would cost most of the
-    // time, and the commands behave the same on a hidden window.
-    g_harness = StartHarness<Harness>();
+    if (!harness().dir.isValid())
+        FuzzFail("no temporary folder");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    Harness &h = *g_harness;
-    const FuzzWorkingDirectory inTemporaryFolder(h.dir.path());
-    // Every input starts from the same window, as after Reset all.
-    h.form.Resetall1Click();
-    {
-        QFile file(h.input);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
-            FuzzFail("cannot write the input file");
-    }
+    const Harness &h = harness();
+    writeFile(h.input, reinterpret_cast<const char *>(data), size);
 
-    if (open(h, h.input)) {
-        drawPicture(h.form.sheet());
-        QStringList loaded = SheetTexts(h.form.sheet());
-        const QByteArray first = save(h, h.first);
-        if (!open(h, h.first))
-            FuzzFail("a saved file does not load");
-        // The counts are saved in plain decimal; everything else as it stood.
-        loaded[0] = IntToStr(StrToInt(loaded[0]));
-        loaded[1] = IntToStr(StrToInt(loaded[1]));
-        if (SheetTexts(h.form.sheet()) != loaded)
-            FuzzFail("a saved file loads back to other texts");
-        if (save(h, h.second) != first)
-            FuzzFail("saving the same sheet twice gave different files");
-    }
-    // Delivers what the commands posted (the file dialog's folder model) and
-    // drops deferred objects, so nothing piles up from one input to the next.
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<int> cut;
+    QList<QByteArray> lines;
+    const std::optional<Circuit> loaded = open(h.input, &cut, &lines);
+    QList<int> plainCut;
+    if (lines
+            != plainLines(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)),
+                          plainCut)
+        || cut != plainCut)
+        FuzzFail("the reader's lines are not the plain reader's");
+    if (!loaded)
+        return 0;
+
+    save(h, *loaded);
+    const std::optional<Circuit> again = open(h.saved);
+    if (!again)
+        FuzzFail("a saved file does not open");
+    // The counts are saved in plain decimal; everything else as it stood.
+    QList<QByteArray> texts = textsOf(*loaded);
+    texts[0] = IntToStr(StrToInt(QString::fromLatin1(texts[0]))).toLatin1();
+    texts[1] = IntToStr(StrToInt(QString::fromLatin1(texts[1]))).toLatin1();
+    if (textsOf(*again) != texts)
+        FuzzFail("a saved file opens to other texts");
     return 0;
 }

@@ -1,68 +1,35 @@
-// Run over a sheet filled from the input, checked against a model of what
-// the four files must then hold: the tokens that n, s and the stopping rule
-// call for, in order, and untouched files where the Run ended before them.
+// Run's plan for a circuit made from the input, checked against a model of
+// what the four files must then hold: the tokens that n, s and the stopping
+// rule call for, in order, and no file where the Run ended before it; the
+// messages, the status texts and the progress; and the items the plan
+// chooses. On the core alone: no application, no control.
 //
 // The input is split at LF into texts, in the circuit file's order: qubits,
-// steps, the eight initial states, then phase and gate of each cell.
+// steps, the eight initial states, then phase and gate of each cell; each is
+// cut to what a control holds, as the sheet would.
 
 #include "FuzzSupport.h"
-#include "commands/RunCommand.h"
-#include "files/Export.h"
-#include "sheet/CircuitSheet.h"
-#include "sheet/DetachedSheet.h"
-#include "sheet/Messages.h"
-#include "sheet/Selector.h"
-#include "sheet/SheetOperations.h"
-#include "sheet/StatusWidgets.h"
+#include "circuit/Circuit.h"
+#include "circuit/Run.h"
 #include "circuit/Vocabularies.h"
 #include "text/IntegerText.h"
 #include "text/TextCodec.h"
 
-#include <QFile>
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
-#include <QTemporaryDir>
-#include <QWidget>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
 
 namespace {
 
-const std::array<const char *, 4> kFiles
-    = {kDimensionsFile, kRegistersFile, kPhasesFile, kGatesFile};
 const QByteArray kUntouched("untouched by this Run");
-
-struct Harness
-{
-    QTemporaryDir dir;
-    AnsweringSeam seam;
-    DetachedSheet detached;
-    QWidget &window = detached.host;
-    CircuitSheet &sheet = detached.sheet;
-    StatusPanels *status = detached.status;
-    ProgressIndicator *progress = detached.progress;
-};
-
-Harness *g_harness = nullptr;
-
-QByteArray readAll(const char *name)
-{
-    QFile file(QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
-        FuzzFail("an export file is missing");
-    return file.readAll();
-}
-
-void writeAll(const char *name, const QByteArray &bytes)
-{
-    QFile file(QString::fromLatin1(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        FuzzFail("cannot prepare an export file");
-}
 
 QString conversionError(const QString &text)
 {
@@ -189,87 +156,90 @@ Outcome expectedOutcome(const QStringList &texts)
     return out;
 }
 
-// Sets every text of the sheet from the input and returns them as the
-// controls now hold them (a control may cut an over-long text).
-QStringList fillSheet(Harness &h, const QByteArray &input)
+QByteArray bytesOf(QLatin1StringView text)
+{
+    return QByteArray(text.data(), text.size());
+}
+
+// The circuit of the input's texts, each cut to what a control holds, and
+// those texts as the controls would hold them.
+Circuit circuitOf(const QByteArray &input, QStringList &texts)
 {
     const QList<QByteArray> lines = input.split('\n');
     qsizetype next = 0;
-    const auto nextText = [&lines, &next] { return TextCodec::decode(lines.value(next++)); };
-    CircuitSheet &sheet = h.sheet;
-    sheet.qubitCount->setEditText(nextText());
-    sheet.stepCount->setEditText(nextText());
-    for (Selector *reg : sheet.registers)
-        reg->setEditText(nextText());
-    for (SheetCell &cell : sheet.cells) {
-        cell.param->setText(nextText());
-        cell.gate->setEditText(nextText());
-        // Marks of an earlier input must not decide this one.
-        MarkRefusedPhase(cell.param, false);
+    const auto nextText = [&] {
+        const QByteArray text = lines.value(next++).left(kMaxTextLength);
+        texts << TextCodec::decode(text);
+        return text;
+    };
+    Circuit circuit;
+    circuit.qubitCount = nextText();
+    circuit.stepCount = nextText();
+    for (QByteArray &state : circuit.states)
+        state = nextText();
+    for (CircuitCell &cell : circuit.cells) {
+        cell.phase = nextText();
+        cell.gate = nextText();
     }
-
-    return SheetTexts(sheet);
+    return circuit;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    g_harness = StartHarness<Harness>();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    Harness &h = *g_harness;
-    const FuzzWorkingDirectory inTemporaryFolder(h.dir.path());
-    const QStringList texts
-        = fillSheet(h, QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    for (const char *name : kFiles)
-        writeAll(name, kUntouched);
-    h.seam.clear();
-    h.status->setPanelText(0, QString());
-
+    QStringList texts;
+    Circuit circuit
+        = circuitOf(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), texts);
     const Outcome expected = expectedOutcome(texts);
-    RunCommand(&h.window, [&h] { RunExport({h.sheet, *h.status, *h.progress}); });
+    const RunPlan plan = PlanRun(circuit);
 
-    for (std::size_t i = 0; i < kFiles.size(); ++i) {
-        if (readAll(kFiles[i]) != expected.files[i]) {
-            std::fprintf(stderr, "%s holds the wrong bytes\n", kFiles[i]);
+    // The files Run writes, a prefix of the four, each with the model's bytes.
+    qsizetype written = 0;
+    while (written < qsizetype(expected.files.size())
+           && expected.files[std::size_t(written)] != kUntouched)
+        ++written;
+    if (plan.files.size() != written || plan.progress.size() != written)
+        FuzzFail("the plan writes other files than the model");
+    for (qsizetype i = 0; i < written; ++i) {
+        if (plan.files[i] != expected.files[std::size_t(i)]) {
+            std::fprintf(stderr, "%s holds the wrong bytes\n", kExportFileNames[std::size_t(i)]);
             std::abort();
         }
     }
-    if (h.seam.informations != expected.informations)
-        FuzzFail("the wrong information boxes");
-    if (expected.error.isEmpty() != h.seam.errors.isEmpty() || h.seam.errors.size() > 1)
+    if (plan.phaseRefused != !expected.informations.isEmpty())
+        FuzzFail("the range box where none was due, or none where one was");
+    if (expected.error.isEmpty() != !plan.failure)
         FuzzFail("an error where none was due, or none where one was");
-    if (!expected.error.isEmpty()
-        && (expected.errorIsPrefix ? !h.seam.errors.constFirst().startsWith(expected.error)
-                                   : h.seam.errors.constFirst() != expected.error))
+    if (plan.failure
+        && (expected.errorIsPrefix ? !plan.failure->message.startsWith(expected.error)
+                                   : plan.failure->message != expected.error))
         FuzzFail("the wrong error message");
-    if (expected.error.isEmpty() && h.status->panelText(1) != expected.panel1)
+    if (expected.error.isEmpty() && plan.fillsText.value_or(QString()) != expected.panel1)
         FuzzFail("the wrong fill counts");
-    if (h.status->panelText(0) != expected.panel0)
+    if (plan.doneText.value_or(QString()) != expected.panel0)
         FuzzFail("the wrong status text");
-    if (h.progress->position() != expected.progress)
-        FuzzFail("the progress indicator is not where the files written put it");
+    if (std::accumulate(plan.progress.cbegin(), plan.progress.cend(), 0) != expected.progress)
+        FuzzFail("the progress is not where the files written put it");
 
-    // The normalisations stay in the sheet for the steps that ran.
+    // The items chosen, for the steps that ran, are the texts' own.
+    ApplyRunFills(circuit, plan);
     const int n = TryStrToInt(texts.at(0)).value_or(0);
-    if (expected.files[1] != kUntouched) {
+    if (written > 1) {
         for (int r = 0; r < n; ++r) {
-            const Selector *reg = h.sheet.registers[std::size_t(r)];
-            if (reg->currentText() != reg->itemText(reg->currentIndex()))
+            const int item = circuit.stateItems[std::size_t(r)];
+            if (item < 0
+                || circuit.states[std::size_t(r)] != bytesOf(RegisterTable[std::size_t(item)].text))
                 FuzzFail("an initial state was not normalised to its item");
         }
     }
-    if (expected.files[3] != kUntouched) {
+    if (written > 3) {
         const int s = TryStrToInt(texts.at(1)).value_or(0);
         for (int r = 0; r < n; ++r) {
             for (int c = 0; c < s; ++c) {
-                const Selector *gate = h.sheet.cell(r, c).gate;
-                if (gate->currentIndex() < 0
-                    || gate->currentText() != gate->itemText(gate->currentIndex()))
+                const CircuitCell &cell = circuit.cell(r, c);
+                if (cell.gateItem < 0
+                    || cell.gate != bytesOf(GateTable[std::size_t(cell.gateItem)].name))
                     FuzzFail("a gate was not normalised to its item");
             }
         }

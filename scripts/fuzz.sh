@@ -11,7 +11,9 @@ werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 seconds=${FUZZ_SECONDS:-60}
 build="$ROOT/build-fuzz"
-targets=(integertext circuitfile export)
+targets=(integertext circuitfile export picture)
+# The pictures start from the circuit files' seeds.
+declare -A seeds=([picture]=circuitfile)
 
 configure_and_build "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCALVEX_FUZZ=ON -DCALVEX_BUILD_TESTS=OFF -DCALVEX_WERROR=$werror
@@ -34,10 +36,12 @@ for target in "${targets[@]}"; do
     status=0
     "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/$target-" \
-        "$work" "$ROOT/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+        "$work" "$ROOT/fuzz/corpus/${seeds[$target]:-$target}" >"$log" 2>&1 || status=$?
     tail -n 20 "$log"
     runs=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 runs in \2 s/p' "$log" | tail -n 1)
-    summary+=("fuzz_$target: ${runs:-no summary}, exit $status")
+    # libFuzzer's own rate: the inputs run over the seconds since it started.
+    rate=$(sed -n 's/.* exec\/s: \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+    summary+=("fuzz_$target: ${runs:-no summary}, ${rate:-?} inputs/s, exit $status")
     [ "$status" -eq 0 ] || failed+=("$target")
 done
 

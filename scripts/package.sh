@@ -36,7 +36,8 @@ cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 rm -f "$dir"/calvex_*.deb
 configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCALVEX_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
+    -DCALVEX_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$ldflags"
 (cd "$dir" && cpack -G DEB)
 
 debs=("$dir"/calvex_*.deb)
@@ -83,7 +84,10 @@ trap purge EXIT
 echo "== apt-get install"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-(cd "$dir" && apt-get install -y -qq ./calvex_*.deb)
+# What it depends on, not what it recommends (the Wayland plugin and its
+# compositor libraries), which nothing here uses.
+[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || fail "the package does not recommend qt6-wayland"
+(cd "$dir" && apt-get install -y -qq --no-install-recommends ./calvex_*.deb)
 
 echo "== the installed program"
 [ "$(command -v calvex)" = /usr/bin/calvex ] || fail "calvex is not found as /usr/bin/calvex"

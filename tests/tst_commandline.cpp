@@ -148,6 +148,8 @@ private Q_SLOTS:
     void noDisplay();
     void fullStandardOutput_data();
     void fullStandardOutput();
+    void exportFileFails_data();
+    void exportFileFails();
     void editorOpensTheFile_data();
     void editorOpensTheFile();
 
@@ -507,6 +509,61 @@ void TestCommandLine::fullStandardOutput()
                             m_dir->path());
     QCOMPARE(program.status, 1);
     QCOMPARE(program.err, err);
+}
+
+void TestCommandLine::exportFileFails_data()
+{
+    QTest::addColumn<QString>("shell"); // run before the program, by /bin/sh
+    QTest::addColumn<QByteArray>("circuit");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QStringList>("written"); // the export files Run replaced
+    QTest::addColumn<QStringList>("untouched"); // those after the one that failed
+
+    const QByteArray small
+        = ReadFileBytes(QDir(kFixtures).filePath(QStringLiteral("two-by-three")));
+    // Three cells whose phases fill more than the limit below.
+    QByteArray large = "1\n3\n\n\n\n\n\n\n\n\n";
+    for (int k = 0; k < 3; ++k)
+        large += QByteArray(kMaxTextLength - 2, ' ') + "45\nH\n";
+
+    // The window says what failed; the line also names the file.
+    QTest::newRow("a folder where an export file goes")
+        << QStringLiteral("mkdir QuantReg.txt") << small
+        << QByteArray("calvex: c.orv: QuantReg.txt: File access denied.\n")
+        << QStringList {QLatin1String(kDimensionsFile)}
+        << QStringList {QLatin1String(kPhasesFile), QLatin1String(kGatesFile)};
+    // Where the window gives a number, the system's words for it too.
+    QTest::newRow("a limit on file sizes")
+        << QStringLiteral("ulimit -f 64") << large
+        << QByteArray("calvex: c.orv: QuantPhase.txt: I/O error 27 (File too large).\n")
+        << QStringList {QLatin1String(kDimensionsFile), QLatin1String(kRegistersFile)}
+        << QStringList {QLatin1String(kGatesFile)};
+}
+
+void TestCommandLine::exportFileFails()
+{
+    QFETCH(QString, shell);
+    QFETCH(QByteArray, circuit);
+    QFETCH(QByteArray, err);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, untouched);
+    prepareFolder(m_dir->path());
+    QFile::remove(m_dir->filePath(QLatin1String(kRegistersFile)));
+    WriteFileBytes(m_dir->filePath(QStringLiteral("c.orv")), circuit);
+
+    const Outcome program
+        = RunWithoutDisplay(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), shell + QStringLiteral(" && exec \"$0\" \"$@\""),
+                             kProgram, QStringLiteral("--export"), QStringLiteral("c.orv")},
+                            m_dir->path());
+    QCOMPARE(program.err, err);
+    QCOMPARE(program.out, QByteArray());
+    QCOMPARE(program.status, 1);
+    // The files before the one that failed are written, those after untouched.
+    for (const QString &name : std::as_const(written))
+        QVERIFY2(ReadFileBytes(m_dir->filePath(name)) != kEarlier, qPrintable(name));
+    for (const QString &name : std::as_const(untouched))
+        QCOMPARE(ReadFileBytes(m_dir->filePath(name)), kEarlier);
 }
 
 void TestCommandLine::editorOpensTheFile_data()

@@ -9,10 +9,15 @@
 #include "ui/WindowPlacement.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMenuBar>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,12 +34,17 @@ struct ScreenDesign
     int width;
     int height;
 };
+// In device pixels; CTest runs this again at scales 1.25 and 1.5, where the
+// laptops' screens, too, are smaller than the window.
 constexpr ScreenDesign kScreens[] = {
     {"small", 0, 800, 560}, // smaller than the main window both ways
     {"large", 800, 1920, 1080}, // larger both ways
     {"narrow", 2720, 900, 1200}, // narrower only
     {"low", 3620, 1280, 500}, // lower only
     {"tiny", 4900, 320, 200}, // smaller than the About window too
+    {"laptop", 5220, 1366, 768}, // fits at scale 1 only
+    {"small laptop", 6586, 1024, 768}, // fits at scale 1 only
+    {"desktop", 7610, 1280, 1024}, // fits at 1 and 1.25
 };
 
 QByteArray screenConfiguration()
@@ -137,23 +147,14 @@ void TestWindowPlacement::placement()
 void TestWindowPlacement::mainWindow_data()
 {
     QTest::addColumn<QString>("screen");
-    QTest::addColumn<bool>("centredAcross");
-    QTest::addColumn<bool>("centredDown");
-    for (const char *name : {"small", "large", "narrow", "low"}) {
-        const ScreenDesign &design
-            = *std::find_if(std::begin(kScreens), std::end(kScreens),
-                            [name](const ScreenDesign &s) { return qstrcmp(s.name, name) == 0; });
-        // The window is 986 pixels wide and its menu bar plus 593 high.
-        QTest::newRow(name) << QString::fromLatin1(name) << (design.width >= 986)
-                            << (design.height >= 640);
-    }
+    for (const char *name :
+         {"small", "large", "narrow", "low", "laptop", "small laptop", "desktop"})
+        QTest::newRow(name) << QString::fromLatin1(name);
 }
 
 void TestWindowPlacement::mainWindow()
 {
     QFETCH(QString, screen);
-    QFETCH(bool, centredAcross);
-    QFETCH(bool, centredDown);
 
     QScreen *target = screenNamed(screen);
     QVERIFY2(target, "the offscreen platform did not take the screens");
@@ -166,24 +167,84 @@ void TestWindowPlacement::mainWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     const QRect frame = window.frameGeometry();
-    // Its place, but for the frame's few pixels that only showing tells.
-    QVERIFY(created.position);
-    QVERIFY2((*created.position - frame.topLeft()).manhattanLength() <= 4,
-             qPrintable(QStringLiteral("created at %1, %2")
-                            .arg(created.position->x())
-                            .arg(created.position->y())));
-    QVERIFY(frame.width() >= 986 && frame.height() > 593);
     QCOMPARE(window.screen(), target);
-    // The title bar and menus are on the screen.
+    // The window as designed, 986 pixels wide and its menu bar plus 593 high,
+    // where that fits the screen's area with the frame.
+    const QSize designed(986, 593 + window.menuBar()->height());
+    const QSize margins = frame.size() - window.geometry().size();
+    const bool fits = designed.width() + margins.width() <= area.width()
+        && designed.height() + margins.height() <= area.height();
+    // Its place, but for the frame's few pixels that only showing tells; a
+    // window too large is fitted again once its frame is known.
+    QVERIFY(created.position);
+    if (fits) {
+        QVERIFY2((*created.position - frame.topLeft()).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("created at %1, %2")
+                                .arg(created.position->x())
+                                .arg(created.position->y())));
+    }
+    auto *scroller = window.findChild<QScrollArea *>(QStringLiteral("ClientScroller"));
+    if (fits) {
+        QCOMPARE(window.size(), designed);
+        QVERIFY(!scroller);
+        QCOMPARE(window.clientArea()->parentWidget(), &window);
+    } else {
+        // Too large: the window takes the area, no more than it needs, and
+        // the sheet scrolls inside it, every control within reach.
+        QVERIFY(scroller && scroller->isVisible());
+        QVERIFY(frame.width() <= area.width() && frame.height() <= area.height());
+        QVERIFY(window.width() <= designed.width() + scroller->verticalScrollBar()->width());
+        QVERIFY2(frame.width() == area.width() || frame.height() == area.height(),
+                 qPrintable(QStringLiteral("frame %1x%2 window %3x%4 area %5x%6")
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(window.width())
+                                .arg(window.height())
+                                .arg(area.width())
+                                .arg(area.height())));
+        QCOMPARE(window.clientArea()->size(), QSize(986, 593));
+        QCOMPARE(window.minimumSize(), window.maximumSize()); // still fixed
+        // Scrolled to either end, the view shows the client area's edges:
+        // the status bar and qubit 0's row are within reach.
+        const QSize view = scroller->viewport()->size();
+        QCOMPARE(view.height() + scroller->verticalScrollBar()->maximum(), 593);
+        QCOMPARE(view.width() + scroller->horizontalScrollBar()->maximum(), 986);
+
+        // Tab reaches qubit 0's initial state, scrolled into view.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *lowest = window.findChild<QWidget *>(QStringLiteral("ComboBoxReg0"));
+        window.findChild<QWidget *>(QStringLiteral("ComboBoxReg1"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(focused == lowest || focused->parentWidget() == lowest,
+                 qPrintable(focused->objectName()));
+        const QRect shown(lowest->mapTo(scroller->viewport(), QPoint()), lowest->size());
+        QVERIFY(scroller->viewport()->rect().contains(shown));
+
+        // The wheel over a list scrolls the sheet, and chooses nothing.
+        scroller->verticalScrollBar()->setValue(0);
+        scroller->horizontalScrollBar()->setValue(0);
+        auto *gate = window.findChild<QComboBox *>(QStringLiteral("ComboBox1")); // (0, 0)
+        window.ButtonAcceptClick();
+        window.findChild<QWidget *>(QStringLiteral("ButtonExport"))->setFocus();
+        QVERIFY(!gate->hasFocus());
+        const QPoint at = gate->rect().center();
+        QWheelEvent wheel(at, gate->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(gate, &wheel);
+        QCOMPARE(gate->currentText(), QString());
+        QVERIFY(scroller->verticalScrollBar()->value() > 0
+                || scroller->verticalScrollBar()->maximum() == 0);
+        // In the list, the wheel chooses as in any list.
+        gate->setFocus();
+        QApplication::sendEvent(gate, &wheel);
+        QCOMPARE(gate->currentText(), QStringLiteral("I"));
+    }
+    // The title bar and menus are on the screen, the window centred on it.
     QVERIFY(area.contains(frame.topLeft()));
-    if (centredAcross)
-        QVERIFY(qAbs(frame.center().x() - area.center().x()) <= 1);
-    else
-        QCOMPARE(frame.left(), area.left());
-    if (centredDown)
-        QVERIFY(qAbs(frame.center().y() - area.center().y()) <= 1);
-    else
-        QCOMPARE(frame.top(), area.top());
+    QVERIFY(qAbs(frame.center().x() - area.center().x()) <= 1);
+    QVERIFY(qAbs(frame.center().y() - area.center().y()) <= 1);
 }
 
 void TestWindowPlacement::aboutWindow_data()

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 CalvexError::CalvexError(QString message)
@@ -13,7 +14,15 @@ CalvexError::CalvexError(QString message)
 InOutError::InOutError(int errorNumber, const QString &path)
     : CalvexError(messageFor(errorNumber, path))
     , m_errorNumber(errorNumber)
+    , m_path(path)
 { }
+
+QString InOutError::systemWords() const
+{
+    if (message() != QStringLiteral("I/O error %1").arg(m_errorNumber))
+        return QString();
+    return QString::fromLocal8Bit(std::strerror(m_errorNumber));
+}
 
 QString InOutError::messageFor(int errorNumber, const QString &path)
 {

@@ -38,10 +38,16 @@ class InOutError : public CalvexError
 public:
     InOutError(int errorNumber, const QString &path);
     int errorNumber() const noexcept { return m_errorNumber; }
+    // The file the operation was on, as the code named it.
+    const QString &path() const noexcept { return m_path; }
     static QString messageFor(int errorNumber, const QString &path);
+    // The system's own words for an error the message names only by its
+    // number ("I/O error 27" is "File too large"); empty for the others.
+    QString systemWords() const;
 
 private:
     int m_errorNumber;
+    QString m_path;
 };
 
 // The error report's text: a full stop is added when the message does not

@@ -1,14 +1,15 @@
 #include "ui/CommandLine.h"
 
-#include "commands/Commands.h"
-#include "files/CircuitPicture.h"
-#include "files/Export.h"
-#include "sheet/StatusWidgets.h"
+#include "circuit/CircuitAsPicture.h"
+#include "circuit/PicturePdf.h"
+#include "circuit/PictureSvg.h"
+#include "circuit/PictureTex.h"
+#include "circuit/Run.h"
+#include "filesystem/TextFile.h"
 #include "text/Errors.h"
 #include "text/Version.h"
 #include "ui/HeadlessSession.h"
 
-#include <QColor>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,24 +44,64 @@ bool isSameFile(const QString &a, const QString &b)
         && first.st_ino == second.st_ino;
 }
 
+// Run of one circuit that opened, its files written into folder, and its
+// lines: the fill counts, or what the window's boxes would say, a file that
+// cannot be written named with why.
+void ExportOpenedCircuit(HeadlessSession &session, const QString &file, const Circuit &circuit,
+                         const QString &folder)
+{
+    const RunPlan plan = PlanRun(circuit);
+    for (qsizetype i = 0; i < plan.files.size(); ++i) {
+        const QString name = QLatin1String(kExportFileNames[std::size_t(i)]);
+        // The range box comes before the phase file, which ends at the phase.
+        if (name == QLatin1String(kPhasesFile) && plan.phaseRefused)
+            session.report(file, QString::fromLatin1(kPhaseRangeMessage));
+        try {
+            WriteExportFile(QDir(folder).filePath(name), plan.files[i]);
+        } catch (const InOutError &error) {
+            // The window's box says what failed; here the line also names the
+            // file, and a number the system's words for it.
+            const QString words = error.systemWords();
+            session.report(file,
+                           name + QStringLiteral(": ")
+                               + (words.isEmpty() ? ErrorReportText(error.message())
+                                                  : error.message() + QStringLiteral(" (") + words
+                                          + QStringLiteral(").")));
+            return;
+        }
+    }
+    if (plan.failure) {
+        session.report(file, ErrorReportText(plan.failure->message));
+        return;
+    }
+    session.printResult(file, plan.fillsText.value_or(QString()));
+}
+
+ColourNames g_colourNames = nullptr;
+
 // The drawing options of --picture; the error of the first that is wrong,
 // naming it, or empty.
 QString readPictureOptions(const QCommandLineParser &parser, const QCommandLineOption &background,
                            const QCommandLineOption &qubit0, const QCommandLineOption &standalone,
-                           PictureFormat format, PictureOptions &options)
+                           PictureFormat format, PictureOptions &options, bool &colourNamesWanted)
 {
     if (parser.isSet(background)) {
         const QString name = parser.value(background);
         if (format == PictureFormat::Tex)
             return QStringLiteral("--background goes with an .svg, .png or .pdf picture.");
         if (name != QLatin1String("none")) {
-            const QColor colour = QColor::fromString(name);
-            if (!colour.isValid()) {
+            // Qt's GUI library knows the colours; only the window's part has it.
+            if (!g_colourNames) {
+                colourNamesWanted = true;
+                return QString();
+            }
+            const std::optional<quint32> colour = g_colourNames(name);
+            if (!colour) {
                 return QStringLiteral("--background '%1': not a colour; give none, a name such "
                                       "as white, or #rrggbb.")
                     .arg(name);
             }
-            options.background = colour.rgba();
+            options.background = *colour;
         }
     }
     if (parser.isSet(qubit0)) {
@@ -174,8 +216,8 @@ CommandLine ParseCommandLine(const QStringList &arguments)
                     .arg(line.output));
         }
         const PictureFormat format = PictureFormatOf(line.output).value_or(PictureFormat::Svg);
-        if (const QString error
-            = readPictureOptions(parser, background, qubit0, standalone, format, line.picture);
+        if (const QString error = readPictureOptions(parser, background, qubit0, standalone, format,
+                                                     line.picture, line.colourNamesWanted);
             !error.isEmpty())
             return usageError(error);
         line.mode = CommandLine::Mode::Picture;
@@ -283,57 +325,95 @@ int ExportCircuitFiles(const CommandLine &line)
 {
     HeadlessSession session;
     QString output;
+    bool enterable = true;
     if (!line.output.isEmpty()) {
         output = session.absolutePath(line.output);
         const QFileInfo folder(output);
         if (!folder.isDir()) {
-            session.reportFailure(line.output,
-                                  folder.exists() ? QStringLiteral("Not a folder")
-                                                  : QStringLiteral("No such folder"));
+            session.report(line.output,
+                           folder.exists() ? QStringLiteral("Not a folder")
+                                           : QStringLiteral("No such folder"));
             return session.exitStatus();
         }
+        // The window writes into its working directory, which it must enter.
+        enterable = ::access(QFile::encodeName(output).constData(), X_OK) == 0;
     }
     for (const QString &file : line.files) {
-        session.openAndRun(file, [&](CommandShell &shell) {
-            if (!output.isEmpty() && !QDir::setCurrent(output)) {
-                session.reportFailure(line.output, QStringLiteral("Cannot enter the folder"));
-                return;
-            }
-            if (session.runCommand(shell, [&shell] { ExportCircuit(shell); }))
-                session.printResult(shell.status->panelText(1));
-        });
+        const std::optional<Circuit> circuit = session.open(file);
+        if (!circuit)
+            continue;
+        if (!enterable) {
+            session.report(line.output, QStringLiteral("Cannot enter the folder"));
+            continue;
+        }
+        const QDir folder(output.isEmpty() ? QFileInfo(session.absolutePath(file)).absolutePath()
+                                           : output);
+        ExportOpenedCircuit(session, file, *circuit, folder.path());
     }
     return session.exitStatus();
 }
 
-int DrawCircuitPicture(const CommandLine &line)
+void WriteCorePicture(const CircuitPicture &picture, PictureFormat format, const QString &path,
+                      const PictureOptions &options)
+{
+    switch (format) {
+    case PictureFormat::Tex:
+        WriteWholeFile(path, PictureTex(picture, options));
+        return;
+    case PictureFormat::Pdf:
+        WriteWholeFile(path, PicturePdf(picture, options));
+        return;
+    case PictureFormat::Svg:
+    case PictureFormat::Png:
+        break;
+    }
+    WriteWholeFile(path, PictureSvg(picture, options));
+}
+
+bool PictureNeedsFonts(const CommandLine &line)
+{
+    const QString output
+        = line.output.isEmpty() ? DefaultPicturePath(line.files.value(0)) : line.output;
+    return PictureFormatOf(output).value_or(PictureFormat::Svg) == PictureFormat::Png;
+}
+
+void SetColourNames(ColourNames names)
+{
+    g_colourNames = names;
+}
+
+int DrawCircuitPicture(const CommandLine &line, const PictureWriter &write)
 {
     HeadlessSession session;
     const QString &file = line.files.constFirst();
     const QString output = line.output.isEmpty() ? DefaultPicturePath(file) : line.output;
     const PictureFormat format = PictureFormatOf(output).value_or(PictureFormat::Svg);
-    // Both as given, from the starting folder: the open moves to FILE's.
+    // Both as given, from the starting folder.
     const QString outputPath = session.absolutePath(output);
     // A circuit named like a picture (circuit.svg) must not be drawn over.
     if (isSameFile(session.absolutePath(file), outputPath)) {
-        session.reportFailure(output,
-                              QStringLiteral("The picture would replace the circuit file; "
-                                             "name another with --output"));
+        session.report(output,
+                       QStringLiteral("The picture would replace the circuit file; "
+                                      "name another with --output"));
         return session.exitStatus();
     }
-    session.openAndRun(file, [&](CommandShell &shell) {
-        session.runCommand(shell, [&] {
-            const CircuitPicture picture
-                = ReadCircuitPicture(*shell.sheet, QFileInfo(file).fileName());
-            for (const QString &problem : picture.problems)
-                session.reportFailure(file, problem);
-            try {
-                WritePicture(picture, format, outputPath, line.picture);
-            } catch (const InOutError &error) {
-                // The picture's own file failed, not FILE: the line names it.
-                session.reportFailure(output, ErrorReportText(error.message()));
-            }
-        });
-    });
+    const std::optional<Circuit> circuit = session.open(file);
+    if (!circuit)
+        return session.exitStatus();
+    try {
+        const CircuitPicture picture = ReadCircuitPicture(*circuit, QFileInfo(file).fileName());
+        for (const QString &problem : picture.problems)
+            session.report(file, problem);
+        try {
+            write(picture, format, outputPath, line.picture);
+        } catch (const InOutError &error) {
+            // The picture's own file failed, not FILE: the line names it.
+            session.report(output, ErrorReportText(error.message()));
+        }
+    } catch (const CalvexError &error) {
+        session.report(file, ErrorReportText(error.message()));
+    } catch (const std::bad_alloc &) {
+        session.report(file, ErrorReportText(QStringLiteral("Out of memory")));
+    }
     return session.exitStatus();
 }

@@ -9,9 +9,13 @@
 //   calvex --help | --version
 
 #include "circuit/Picture.h"
+#include "circuit/PictureNaming.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 enum ExitStatus {
     kExitSuccess = 0,
@@ -26,6 +30,9 @@ struct CommandLine
     QStringList files; // as given
     QString output; // DIR for --export, OUT for --picture, as given; empty without --output
     PictureOptions picture; // how --picture draws
+    // A --background colour given by name, which the window's part reads
+    // (see SetColourNames); picture.background is then unset.
+    bool colourNamesWanted = false;
     QString error; // what was wrong, for UsageError
     // Qt's own options (-style windows, -platform xcb, ...), as arguments for
     // the editor's application; the modes without a window ignore them.
@@ -47,12 +54,27 @@ QString UsageText();
 QString HelpText();
 QString VersionText();
 
-// --export: each FILE is opened and run as in the window, one after the
-// other, into its own folder or the output folder. Returns the exit status.
+// --export: each FILE is opened as the window's Open does and its Run planned
+// on the circuit, one after the other, its four files written into its own
+// folder or the output folder. Returns the exit status.
 int ExportCircuitFiles(const CommandLine &line);
 
 // --picture: FILE is opened as in the window and drawn as Run would export
-// it, into OUT or FILE's name with ".svg"; a phase Run would refuse is
-// reported as Run would, and the picture still written. Returns the exit
-// status.
-int DrawCircuitPicture(const CommandLine &line);
+// it, into OUT or FILE's name with ".svg", by write; a phase Run would
+// refuse is reported as Run would, and the picture still written. Returns
+// the exit status.
+using PictureWriter = std::function<void(const CircuitPicture &, PictureFormat, const QString &path,
+                                         const PictureOptions &)>;
+int DrawCircuitPicture(const CommandLine &line, const PictureWriter &write);
+// The writer of the formats Qt Core draws (SVG and TeX); raises InOutError.
+void WriteCorePicture(const CircuitPicture &picture, PictureFormat format, const QString &path,
+                      const PictureOptions &options);
+// Whether the picture asked for is drawn with the machine's fonts (a PNG),
+// which needs Qt's GUI library.
+bool PictureNeedsFonts(const CommandLine &line);
+
+// The colours --background reads by name, Qt's GUI library's: given by the
+// window's part before it reads the command line. Without them, a colour
+// given by name is left to the window's part (colourNamesWanted).
+using ColourNames = std::optional<quint32> (*)(const QString &name);
+void SetColourNames(ColourNames names);

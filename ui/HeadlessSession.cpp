@@ -1,96 +1,73 @@
 #include "ui/HeadlessSession.h"
 
-#include "commands/DetachedShell.h"
-#include "commands/RunCommand.h"
-#include "files/CircuitFile.h"
-#include "sheet/Messages.h"
+#include "circuit/CircuitLines.h"
 #include "text/Errors.h"
 #include "ui/CommandLine.h"
 
-#include <QAction>
 #include <QDir>
+#include <QList>
 
-// Nobody is there to answer: texts go to standard error, questions are
-// answered No (or Cancel, where there is one) and file dialogs cancelled.
-class HeadlessSession::StandardErrorDialogs : public DialogSeam
+namespace {
+
+QtMessageHandler g_qtHandler = nullptr;
+
+void passOnlyErrors(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-public:
-    StandardErrorDialogs()
-        : m_previous(SetDialogSeam(this))
-    { }
-    ~StandardErrorDialogs() override { SetDialogSeam(m_previous); }
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    if (g_qtHandler)
+        g_qtHandler(type, context, text);
+    else
+        PrintOnStandardError(qFormatLogMessage(type, context, text) + QLatin1Char('\n'));
+}
 
-    QString file; // as given, for every line
-    bool failed = false;
+} // namespace
 
-    void report(const QString &subject, const QString &text)
-    {
-        PrintOnStandardError(QStringLiteral("calvex: ") + subject + QStringLiteral(": ") + text
-                             + QLatin1Char('\n'));
-        failed = true;
-    }
-    void information(QWidget *, const QString &text) override
-    {
-        if (text != QLatin1String(kLoadDoneText))
-            report(file, text);
-    }
-    bool confirmation(QWidget *, const QString &) override { return false; }
-    Answer question(QWidget *, const QString &) override { return Answer::Cancel; }
-    void errorReport(QWidget *, const QString &text) override
-    {
-        report(file, ErrorReportText(text));
-    }
-    bool runFileDialog(QFileDialog &) override { return false; }
-
-private:
-    DialogSeam *m_previous;
-};
+void PassOnlyQtErrors()
+{
+    g_qtHandler = qInstallMessageHandler(passOnlyErrors);
+}
 
 HeadlessSession::HeadlessSession()
-    : m_dialogs(std::make_unique<StandardErrorDialogs>())
-    , m_startFolder(QDir::currentPath())
+    : m_startFolder(QDir::currentPath())
 { }
 
-HeadlessSession::~HeadlessSession() = default;
-
-void HeadlessSession::openAndRun(const QString &file,
-                                 const std::function<void(CommandShell &)> &work)
+std::optional<Circuit> HeadlessSession::open(const QString &file)
 {
-    m_dialogs->file = file;
-    // A sheet of its own for each file, as a freshly started editor has.
-    DetachedShell detached;
-    CommandShell &shell = detached.shell;
-    RunCommand(shell.window, [&] { OpenCircuitFile(shell, absolutePath(file)); });
-    // The window's Run is there only in Editing mode.
-    if (shell.run->isEnabled())
-        work(shell);
-    QDir::setCurrent(m_startFolder);
+    // As the window's Open: the whole file is read before anything is
+    // judged, then the counts cut the grid; a failure is its error report.
+    try {
+        QList<int> cutLines;
+        Circuit circuit = CircuitFromLines(ReadCircuitFileLines(absolutePath(file), &cutLines));
+        ApplyDimensions(circuit);
+        const QList<int> kept = KeptCutLines(circuit, cutLines);
+        if (!kept.isEmpty())
+            report(file, CutLinesText(kept));
+        return circuit;
+    } catch (const CalvexError &error) {
+        report(file, ErrorReportText(error.message()));
+    } catch (const std::bad_alloc &) {
+        report(file, ErrorReportText(QStringLiteral("Out of memory")));
+    }
+    return std::nullopt;
 }
 
-bool HeadlessSession::runCommand(CommandShell &shell, const std::function<void()> &command)
-{
-    bool ended = false;
-    RunCommand(shell.window, [&] {
-        command();
-        ended = true;
-    });
-    return ended;
-}
-
-void HeadlessSession::printResult(const QString &text)
+void HeadlessSession::printResult(const QString &file, const QString &text)
 {
     // Once standard output fails, the lines after are lost as well: said once.
     if (m_outputLost)
         return;
-    if (!PrintOnStandardOutput(m_dialogs->file + QStringLiteral(": ") + text + QLatin1Char('\n'))) {
+    if (!PrintOnStandardOutput(file + QStringLiteral(": ") + text + QLatin1Char('\n'))) {
         m_outputLost = true;
-        m_dialogs->failed = true;
+        m_failed = true;
     }
 }
 
-void HeadlessSession::reportFailure(const QString &subject, const QString &text)
+void HeadlessSession::report(const QString &subject, const QString &text)
 {
-    m_dialogs->report(subject, text);
+    PrintOnStandardError(QStringLiteral("calvex: ") + subject + QStringLiteral(": ") + text
+                         + QLatin1Char('\n'));
+    m_failed = true;
 }
 
 QString HeadlessSession::absolutePath(const QString &given) const
@@ -103,5 +80,5 @@ QString HeadlessSession::absolutePath(const QString &given) const
 
 int HeadlessSession::exitStatus() const
 {
-    return m_dialogs->failed ? kExitFailure : kExitSuccess;
+    return m_failed ? kExitFailure : kExitSuccess;
 }

@@ -1,17 +1,26 @@
 #include "ui/Startup.h"
 
+#include "files/CircuitPicture.h"
 #include "filesystem/TextFile.h"
 #include "text/Version.h"
 #include "ui/CommandLine.h"
+#include "ui/HeadlessSession.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramIcon.h"
+#include "ui/RecoveryKeeper.h"
 #include "ui/UserStyle.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QList>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -91,6 +100,34 @@ private:
     QList<Message> m_messages;
 };
 
+// Calls back once the window it watches is exposed.
+class ExposeWatch : public QObject
+{
+public:
+    ExposeWatch(QWindow *window, std::function<void()> exposed)
+        : m_window(window)
+        , m_exposed(std::move(exposed))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed())
+            m_exposed();
+        return false;
+    }
+
+private:
+    QWindow *m_window;
+    std::function<void()> m_exposed;
+};
+
+// A window system that never shows the window (minimised at start, say)
+// does not keep the file from opening for longer than this.
+constexpr int kExposeWaitMilliseconds = 3000;
+
 int runEditor(const CommandLine &line, char *program)
 {
     // Qt is given its own options and nothing else: a FILE named like one of
@@ -115,33 +152,44 @@ int runEditor(const CommandLine &line, char *program)
     return QApplication::exec();
 }
 
-// Without a window, standard error carries the program's own lines only:
-// Qt's notices about the environment (no runtime folder under cron, say)
-// are nothing the user asked for. Its errors still get through.
-QtMessageHandler g_qtHandler = nullptr;
-
-void passOnlyQtErrors(QtMsgType type, const QMessageLogContext &context, const QString &text)
+std::optional<quint32> colourNamed(const QString &name)
 {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        passOn(g_qtHandler, type, context, text);
+    const QColor colour = QColor::fromString(name);
+    return colour.isValid() ? std::optional<quint32>(colour.rgba()) : std::nullopt;
 }
 
-// Runs a mode that opens no window (--export) on Qt's offscreen platform.
-int runWithoutWindow(char *program, const std::function<int()> &mode)
+// Draws a picture that needs Qt's GUI library (a PNG, drawn with the
+// machine's fonts, or a background colour given by name) on a
+// QGuiApplication without a display: on the offscreen platform, or where
+// that is missing on the minimal one with its fonts. Both read the fonts
+// through fontconfig.
+int drawWithGuiLibrary(const CommandLine &line, char *program)
 {
-    g_qtHandler = qInstallMessageHandler(passOnlyQtErrors);
-    // The sheets are never shown, so no display is wanted, whatever the
-    // environment names.
+    PassOnlyQtErrors();
     static char platformOption[] = "-platform";
-    static char offscreen[] = "offscreen";
+    static char platform[] = "offscreen;minimal:enable_fonts";
     int argc = 3;
-    char *argv[] = {program, platformOption, offscreen, nullptr};
-    QApplication app(argc, argv);
-    SetUpApplication();
-    return mode();
+    char *argv[] = {program, platformOption, platform, nullptr};
+    const QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Calvex"));
+    IgnoreFileSizeSignal();
+    return DrawCircuitPicture(line, WritePicture);
 }
 
 } // namespace
+
+void WaitUntilExposed(QWidget &window)
+{
+    QWindow *handle = window.windowHandle();
+    if (!handle || handle->isExposed())
+        return;
+    // Only the window system's events: the user's keys and clicks wait until
+    // the file is open, as they would have before.
+    QEventLoop loop;
+    ExposeWatch watch(handle, [&loop] { loop.quit(); });
+    QTimer::singleShot(kExposeWaitMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 void SetUpApplication(const QString &requestedStyle)
 {
@@ -160,8 +208,17 @@ void SetUpApplication(const QString &requestedStyle)
 void StartEditor(MainWindow &window, const CommandLine &line)
 {
     window.show();
-    if (!line.files.isEmpty())
-        window.OpenCommandLineFile(line.files.constFirst());
+    // Work an editor lost comes first; restored, it takes FILE's place.
+    // The file's boxes ("Load  done", an error report), and the question
+    // about a copy, are centred on the window through its frame, which the
+    // window system tells only once it has shown the window; before that Qt
+    // guesses the frame, and the box stood 41 pixels too high.
+    if (KeepRecoveryCopies(window)->offerLeftCopies([&window] { WaitUntilExposed(window); }))
+        return;
+    if (line.files.isEmpty())
+        return;
+    WaitUntilExposed(window);
+    window.OpenCommandLineFile(line.files.constFirst());
 }
 
 QString NoDisplayText(const CommandLine &line)
@@ -185,23 +242,19 @@ QString NoDisplayText(const CommandLine &line)
         + QStringLiteral("; --export and --picture need no display");
 }
 
-int RunCalvex(int argc, char *argv[])
+int RunWindowPart(int argc, char *argv[])
 {
+    SetColourNames(colourNamed);
     const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv));
     switch (line.mode) {
-    case CommandLine::Mode::Help:
-        return PrintOnStandardOutput(HelpText()) ? kExitSuccess : kExitFailure;
-    case CommandLine::Mode::Version:
-        return PrintOnStandardOutput(VersionText()) ? kExitSuccess : kExitFailure;
+    case CommandLine::Mode::Picture:
+        return drawWithGuiLibrary(line, argv[0]);
     case CommandLine::Mode::UsageError:
+        // A colour by name that Qt does not know.
         PrintOnStandardError(QStringLiteral("calvex: ") + line.error + QLatin1Char('\n')
                              + UsageText());
         return kExitUsage;
-    case CommandLine::Mode::Export:
-        return runWithoutWindow(argv[0], [&line] { return ExportCircuitFiles(line); });
-    case CommandLine::Mode::Picture:
-        return runWithoutWindow(argv[0], [&line] { return DrawCircuitPicture(line); });
-    case CommandLine::Mode::Editor:
+    default:
         break;
     }
     return runEditor(line, argv[0]);

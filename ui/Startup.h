@@ -3,6 +3,7 @@
 #include <QString>
 
 class MainWindow;
+class QWidget;
 struct CommandLine;
 
 // Names the application and gives it its style (Fusion unless the user named
@@ -10,13 +11,20 @@ struct CommandLine;
 // The benchmarks start their windows the same way.
 void SetUpApplication(const QString &requestedStyle = QString());
 
-// Shows the window and opens the FILE the command line names, if any, as
-// Open opens the file its dialog confirmed.
+// Shows the window, keeps recovery copies of its unsaved work and offers
+// those that editors which ended without saving left; then, unless one was
+// restored, opens the FILE the command line names, if any, as Open opens the
+// file its dialog confirmed.
 void StartEditor(MainWindow &window, const CommandLine &line);
+
+// Runs the window system's events until the window it has just been asked
+// to show is on the screen, framed (a few seconds at most).
+void WaitUntilExposed(QWidget &window);
 
 // The line printed, instead of Qt's abort, when the editor finds no display.
 QString NoDisplayText(const CommandLine &line);
 
-// Reads the command line and runs the mode it asks for: the editor with its
-// loop, or a mode without a window. Returns the exit status.
-int RunCalvex(int argc, char *argv[]);
+// The window's part of the program (see RunCalvex): reads the command line
+// again and runs the editor with its loop, or draws the picture that needs
+// Qt's GUI library. Returns the exit status.
+int RunWindowPart(int argc, char *argv[]);

@@ -1,0 +1,93 @@
+/* The floor of a batch export: a plain program that writes the four export
+ * files into each folder named, safely and nothing else: each to a temporary
+ * name, flushed to the disk and renamed over its name. The bytes are those
+ * of the four files in MODEL, read once.
+ *
+ *   calvex-safe-write MODEL DIR...
+ */
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static const char *const names[4]
+    = {"QuantLinstp.txt", "QuantReg.txt", "QuantPhase.txt", "QuantGate.txt"};
+
+static char *readModel(const char *folder, const char *name, size_t *size)
+{
+    char path[4096];
+    snprintf(path, sizeof path, "%s/%s", folder, name);
+    FILE *file = fopen(path, "rb");
+    if (!file)
+        return NULL;
+    char *bytes = NULL;
+    size_t used = 0;
+    size_t capacity = 0;
+    for (;;) {
+        if (used == capacity) {
+            capacity = capacity ? 2 * capacity : 4096;
+            bytes = realloc(bytes, capacity);
+            if (!bytes)
+                break;
+        }
+        const size_t got = fread(bytes + used, 1, capacity - used, file);
+        if (got == 0)
+            break;
+        used += got;
+    }
+    fclose(file);
+    *size = used;
+    return bytes;
+}
+
+static int writeSafely(const char *folder, const char *name, const char *bytes, size_t size)
+{
+    char path[4096];
+    char temporary[4096];
+    snprintf(path, sizeof path, "%s/%s", folder, name);
+    snprintf(temporary, sizeof temporary, "%s/.%s.tmp", folder, name);
+    const int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t put = write(fd, bytes + written, size - written);
+        if (put <= 0) {
+            close(fd);
+            return -1;
+        }
+        written += (size_t)put;
+    }
+    if (fsync(fd) != 0 || close(fd) != 0)
+        return -1;
+    return rename(temporary, path);
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc < 3) {
+        fprintf(stderr, "usage: calvex-safe-write MODEL DIR...\n");
+        return 2;
+    }
+    char *bytes[4];
+    size_t sizes[4];
+    for (int k = 0; k < 4; ++k) {
+        bytes[k] = readModel(argv[1], names[k], &sizes[k]);
+        if (!bytes[k]) {
+            fprintf(stderr, "calvex-safe-write: cannot read %s/%s\n", argv[1], names[k]);
+            return 1;
+        }
+    }
+    for (int i = 2; i < argc; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            if (writeSafely(argv[i], names[k], bytes[k], sizes[k]) != 0) {
+                perror(argv[i]);
+                return 1;
+            }
+        }
+    }
+    for (int k = 0; k < 4; ++k)
+        free(bytes[k]);
+    return 0;
+}

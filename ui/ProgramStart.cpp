@@ -1,0 +1,97 @@
+#include "ui/ProgramStart.h"
+
+#include "filesystem/TextFile.h"
+#include "text/Version.h"
+#include "ui/CommandLine.h"
+#include "ui/HeadlessSession.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <dlfcn.h>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+// Runs a mode without a window on a QCoreApplication: no platform plugin,
+// no display, whatever the environment names.
+int runOnCore(char *program, const std::function<int()> &mode)
+{
+    PassOnlyQtErrors();
+    int argc = 1;
+    char *argv[] = {program, nullptr};
+    const QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Calvex"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CALVEX_VERSION));
+    // A file-size limit then fails a write like a full disk.
+    IgnoreFileSizeSignal();
+    return mode();
+}
+
+// The program's own folder, from the kernel: the window's part lies beside
+// it in the build, and under the library folder once installed.
+QByteArray programFolder()
+{
+    QByteArray path(4096, '\0');
+    const ssize_t got = ::readlink("/proc/self/exe", path.data(), std::size_t(path.size()));
+    if (got <= 0 || got >= path.size())
+        return QByteArray();
+    path.truncate(got);
+    return path.left(path.lastIndexOf('/'));
+}
+
+int runWindowPart(int argc, char *argv[])
+{
+    const QByteArray folder = programFolder();
+    const char *lastError = "the program's folder is unknown";
+    for (const QByteArray &place : {QByteArray(CALVEX_WINDOW_PART_FROM_PROGRAM), QByteArray()}) {
+        const QByteArray path
+            = folder + '/' + (place.isEmpty() ? QByteArray() : place + '/') + "calvex-window.so";
+        if (folder.isEmpty() || ::access(path.constData(), F_OK) != 0)
+            continue;
+        void *part = ::dlopen(path.constData(), RTLD_LAZY | RTLD_LOCAL);
+        if (!part) {
+            lastError = ::dlerror();
+            break;
+        }
+        using Entry = int (*)(int, char **);
+        const auto entry = reinterpret_cast<Entry>(::dlsym(part, "CalvexRunWindowPart"));
+        if (!entry) {
+            lastError = "it has no entry";
+            break;
+        }
+        return entry(argc, argv);
+    }
+    PrintOnStandardError(QStringLiteral("calvex: cannot load the window's part of the program: ")
+                         + QString::fromLocal8Bit(lastError) + QLatin1Char('\n'));
+    return kExitFailure;
+}
+
+} // namespace
+
+int RunCalvex(int argc, char *argv[])
+{
+    const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv));
+    switch (line.mode) {
+    case CommandLine::Mode::Help:
+        return PrintOnStandardOutput(HelpText()) ? kExitSuccess : kExitFailure;
+    case CommandLine::Mode::Version:
+        return PrintOnStandardOutput(VersionText()) ? kExitSuccess : kExitFailure;
+    case CommandLine::Mode::UsageError:
+        PrintOnStandardError(QStringLiteral("calvex: ") + line.error + QLatin1Char('\n')
+                             + UsageText());
+        return kExitUsage;
+    case CommandLine::Mode::Export:
+        return runOnCore(argv[0], [&line] { return ExportCircuitFiles(line); });
+    case CommandLine::Mode::Picture:
+        if (!PictureNeedsFonts(line) && !line.colourNamesWanted) {
+            return runOnCore(argv[0],
+                             [&line] { return DrawCircuitPicture(line, WriteCorePicture); });
+        }
+        break;
+    case CommandLine::Mode::Editor:
+        break;
+    }
+    return runWindowPart(argc, argv);
+}
