@@ -559,9 +559,9 @@ static QByteArray svgPart(const QByteArray &svg, bool texts)
     return QString::fromUtf8(svg).remove(texts ? drawn : text).toUtf8();
 }
 
-// The code page's widest characters (wider than the letter M in the sans
-// fonts), as typos in boxes and as refused phases beside a dot whose next
-// step has a line.
+// The code page's characters wider than a font size in a sans font, as
+// typos in boxes and as a refused phase beside a dot whose next step has a
+// line.
 static CircuitPicture widestCharacters()
 {
     Circuit circuit;
@@ -973,8 +973,9 @@ void TestCircuitPicture::pdfIsTheSameDrawing()
     checkInk(image, layout, 2);
 }
 
-// TeX joins "--" into a dash, "---" into a longer one and "!`" and "?`"
-// into inverted marks; a refused "--5" must not read as the number -5.
+// TeX joins "--" into a dash and "---" into a longer one (and "!`" and "?`"
+// into inverted marks, which the PDF's text cannot show apart from quote
+// marks); a refused "--5" must not read as the number -5.
 void TestCircuitPicture::texKeepsTextsAsTyped()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdflatex")).isEmpty()
