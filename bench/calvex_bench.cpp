@@ -18,13 +18,13 @@
 #include "ChildProcess.h"
 #include "FirstPaint.h"
 
+#include "circuit/Vocabularies.h"
 #include "files/CircuitFile.h"
 #include "files/Export.h"
+#include "filesystem/ExportFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
-#include "circuit/Vocabularies.h"
-#include "filesystem/TextFile.h"
 #include "ui/MainWindow.h"
 #include "ui/Startup.h"
 
@@ -292,11 +292,8 @@ void BM_DirectFileWrite(benchmark::State &state)
         }
     }
     measureCommand(state, noSetup, [] {
-        for (const auto &[name, bytes] : g_runFiles) {
-            TextFileWriter file(name);
-            file.writeBytes(bytes);
-            file.close();
-        }
+        for (const auto &[name, bytes] : g_runFiles)
+            WriteExportFile(name, bytes);
     });
 }
 

@@ -1,11 +1,12 @@
 #include "files/CircuitFile.h"
 
+#include "filesystem/LineReader.h"
+#include "filesystem/WholeFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "text/IntegerText.h"
 #include "text/TextCodec.h"
-#include "filesystem/TextFile.h"
 
 #include <QLineEdit>
 #include <QStringList>
@@ -68,7 +69,7 @@ QList<QByteArray> ReadCircuitFileLines(const QString &path, QList<int> *cutLines
 {
     QList<QByteArray> lines;
     lines.reserve(kCircuitFileLines);
-    TextFileReader file(path);
+    LineReader file(path);
     QByteArray line;
     bool cut = false;
     while (lines.size() < kCircuitFileLines && file.readLine(line, kMaxTextLength, cut)) {

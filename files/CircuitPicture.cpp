@@ -1,7 +1,7 @@
 #include "files/CircuitPicture.h"
 
 #include "files/Export.h"
-#include "filesystem/TextFile.h"
+#include "filesystem/WholeFile.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "text/Errors.h"

@@ -1,12 +1,12 @@
 #include "files/Export.h"
 
+#include "circuit/Vocabularies.h"
+#include "filesystem/ExportFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "sheet/StatusWidgets.h"
-#include "circuit/Vocabularies.h"
 #include "text/IntegerText.h"
-#include "filesystem/TextFile.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void RunExport(const ExportTarget &target)
 
 void ExportDimensions(const ExportTarget &target)
 {
-    TextFileWriter file(fileName(kDimensionsFile));
+    ExportFileWriter file(fileName(kDimensionsFile));
     file.write(target.sheet.qubitCount->currentText() + kSpace
                + target.sheet.stepCount->currentText());
     file.close();
@@ -60,7 +60,7 @@ void ExportDimensions(const ExportTarget &target)
 void ExportRegisters(const ExportTarget &target)
 {
     const int qubits = ReadQubitCount(target.sheet);
-    TextFileWriter file(fileName(kRegistersFile));
+    ExportFileWriter file(fileName(kRegistersFile));
     for (int r = qubits - 1; r >= 0; --r) {
         Selector *reg = target.sheet.registers[std::size_t(r)];
         const int chosen = ExportedRegisterIndex(reg->currentText());
@@ -75,7 +75,7 @@ void ExportPhases(const ExportTarget &target)
 {
     const Dimensions d = ReadDimensions(target.sheet);
     int filled = 0;
-    TextFileWriter file(fileName(kPhasesFile));
+    ExportFileWriter file(fileName(kPhasesFile));
     for (int r = d.qubits - 1; r >= 0; --r) {
         for (int c = 0; c < d.steps; ++c) {
             ParameterField *param = target.sheet.cell(r, c).param;
@@ -107,7 +107,7 @@ void ExportGates(const ExportTarget &target)
 {
     const Dimensions d = ReadDimensions(target.sheet);
     int defaulted = 0;
-    TextFileWriter file(fileName(kGatesFile));
+    ExportFileWriter file(fileName(kGatesFile));
     for (int r = d.qubits - 1; r >= 0; --r) {
         for (int c = 0; c < d.steps; ++c) {
             Selector *gate = target.sheet.cell(r, c).gate;

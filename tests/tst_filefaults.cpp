@@ -4,16 +4,17 @@
 // no descriptor stays open.
 
 #include "files/CircuitFile.h"
+#include "filesystem/WholeFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
 #include "support/FolderSnapshot.h"
+#include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
 #include "support/TestChild.h"
 #include "text/Errors.h"
 #include "text/TextCodec.h"
-#include "filesystem/TextFile.h"
 #include "ui/MainWindow.h"
 #include "ui/Startup.h"
 
@@ -257,6 +258,14 @@ QStringList openFiles()
 
 enum class Special { Fifo, Socket, ZeroDevice };
 
+// Who owns a symbolic link at a name the program writes, and where it is.
+enum class LinkPlace {
+    OthersInSharedFolder, // another user's, in a sticky folder all may write
+    OthersInPlainFolder, // another user's, in a folder only its owner writes
+    FolderOwnersInSharedFolder, // the shared folder's owner's
+    OwnInSharedFolder, // the user's own
+};
+
 // What a save must keep of the file it writes.
 enum class Kept {
     HardLinks,
@@ -401,6 +410,7 @@ enum class Fault {
 
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Special)
+Q_DECLARE_METATYPE(LinkPlace)
 Q_DECLARE_METATYPE(Kept)
 Q_DECLARE_METATYPE(TestIsolation)
 
@@ -422,8 +432,8 @@ private Q_SLOTS:
     void openHugeFile();
     void notPlainFiles_data();
     void notPlainFiles();
-    void exportLinks_data();
-    void exportLinks();
+    void plantedLinks_data();
+    void plantedLinks();
     void cutLinesAreTold_data();
     void cutLinesAreTold();
     void killedSave_data();
@@ -639,7 +649,7 @@ void TestFileFaults::runFaults_data()
     QTest::addColumn<TestIsolation>("isolation");
     // One letter for each export file, in the order Run writes them: before
     // the Run "e" holds kEarlier, "a" is absent, "f" is a folder; after it
-    // "w" holds what Run writes and "z" is empty.
+    // "w" holds what Run writes.
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("error");
@@ -666,9 +676,14 @@ void TestFileFaults::runFaults_data()
         << Fault::ReadOnlyFolder << nobody << "eeae"
         << "wwae"
         << "File access denied";
+    // A file is written whole or not at all: none is left cut short.
     QTest::newRow("filesystem full")
         << Fault::FullFilesystem << TestIsolation::OwnMountNamespace << "aaaa"
-        << "zaaa"
+        << "aaaa"
+        << "I/O error 28";
+    QTest::newRow("filesystem full, earlier files there")
+        << Fault::FullFilesystem << TestIsolation::OwnMountNamespace << "eeee"
+        << "eeee"
         << "I/O error 28";
     // Like every other missing folder, and not "File not found".
     QTest::newRow("working folder removed") << Fault::RemovedFolder << here << "aaaa"
@@ -743,9 +758,6 @@ void TestFileFaults::runFaults()
             break;
         case 'a':
             QVERIFY2(!QFileInfo::exists(file), name);
-            break;
-        case 'z':
-            QVERIFY2(QFileInfo(file).isFile() && ReadFileBytes(file).isEmpty(), name);
             break;
         default:
             QVERIFY2(QFileInfo(file).isDir(), name);
@@ -1018,62 +1030,110 @@ void TestFileFaults::notPlainFiles()
     checkSaveWorks(path(QStringLiteral("after.orv")));
 }
 
-void TestFileFaults::exportLinks_data()
+void TestFileFaults::plantedLinks_data()
 {
-    QTest::addColumn<int>("file");
-    QTest::addColumn<bool>("othersLink");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<LinkPlace>("place");
     QTest::addColumn<bool>("dangling");
+    QTest::addColumn<bool>("followed");
 
-    QTest::newRow("QuantGate.txt a link another user planted") << 3 << true << false;
-    QTest::newRow("QuantLinstp.txt a dangling link another user planted") << 0 << true << true;
-    QTest::newRow("QuantGate.txt the user's own link") << 3 << false << false;
-    QTest::newRow("QuantReg.txt the user's own dangling link") << 1 << false << true;
+    struct Case
+    {
+        const char *name;
+        LinkPlace place;
+        bool dangling;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky folder all may write", LinkPlace::OthersInSharedFolder,
+         false, false},
+        {"another user's dangling link in a sticky folder all may write",
+         LinkPlace::OthersInSharedFolder, true, false},
+        {"another user's link in a folder not shared", LinkPlace::OthersInPlainFolder, false, true},
+        {"the folder owner's link in a sticky folder all may write",
+         LinkPlace::FolderOwnersInSharedFolder, false, true},
+        {"the user's own dangling link in a sticky folder all may write",
+         LinkPlace::OwnInSharedFolder, true, true},
+    };
+    for (const char *command : {"save", "run", "picture"}) {
+        for (const Case &c : cases) {
+            QTest::addRow("%s: %s", command, c.name)
+                << QString::fromLatin1(command) << c.place << c.dangling << c.followed;
+        }
+    }
 }
 
-// An export name that is a symbolic link is followed only when the link is
-// the user's own, whatever the system's protected_symlinks says.
-void TestFileFaults::exportLinks()
+// Save, Run and --picture follow a symbolic link only where the kernel's
+// protected_symlinks would, whatever the system is set to: a link another
+// user planted in a shared sticky folder is refused and nothing is written.
+void TestFileFaults::plantedLinks()
 {
-    QFETCH(int, file);
-    QFETCH(bool, othersLink);
+    QFETCH(QString, command);
+    QFETCH(LinkPlace, place);
     QFETCH(bool, dangling);
-    // Only root can give a link to another user; as root the program then
-    // meets a link that is not its own, as it would in a shared folder.
-    if (othersLink && ::geteuid() != 0)
+    QFETCH(bool, followed);
+    // Only root can give a link or a folder to another user; as root the
+    // program then meets a link that is not its own, as in a shared folder.
+    if (place != LinkPlace::OwnInSharedFolder && ::geteuid() != 0)
         QSKIP("Only root can plant a link owned by another user");
 
     startEditing();
     const QString folder = path(QStringLiteral("shared"));
-    const QString aim = path(QStringLiteral("simulator/input.txt"));
     QVERIFY(QDir().mkpath(folder));
+    if (place != LinkPlace::OthersInPlainFolder)
+        QVERIFY(setMode(folder, 01777));
+    if (place == LinkPlace::FolderOwnersInSharedFolder)
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+
+    int file = dangling ? 0 : 3; // for Run: QuantLinstp.txt or QuantGate.txt
+    QString name = kExportFiles[std::size_t(file)];
+    if (command == QLatin1String("save"))
+        name = QStringLiteral("circuit.orv");
+    else if (command == QLatin1String("picture"))
+        name = QStringLiteral("picture.svg");
+    const QString aim = path(QStringLiteral("simulator/") + name);
     QVERIFY(QDir().mkpath(QFileInfo(aim).path()));
     if (!dangling)
         WriteFileBytes(aim, kEarlier);
-    const QString link = folder + QLatin1Char('/') + kExportFiles[std::size_t(file)];
+    const QString link = folder + QLatin1Char('/') + name;
     QVERIFY(QFile::link(aim, link));
-    if (othersLink)
-        QVERIFY(::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0);
-    QVERIFY(QDir::setCurrent(folder));
+    if (place != LinkPlace::OwnInSharedFolder)
+        QCOMPARE(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    const QString input = path(QStringLiteral("input.orv"));
+    WriteFileBytes(input, circuitFile("1", "1"));
     const FolderSnapshot before(m_dir->path());
-    const QStringList descriptors = openFiles();
 
-    m_form->RunClick();
-
-    QCOMPARE(openFiles().join(QStringLiteral("; ")), descriptors.join(QStringLiteral("; ")));
-    QCOMPARE(OpenFilesUnder(m_dir->path()), QStringList());
+    QStringList errors;
     QStringList written;
-    for (int k = 0; k < (othersLink ? file : 4); ++k) {
-        if (k != file)
-            written << QStringLiteral("shared/") + kExportFiles[std::size_t(k)];
-    }
-    if (othersLink) {
-        QCOMPARE(m_dialogs->errors(), QStringList {QStringLiteral("File access denied")});
-        QVERIFY(m_form->findChild<StatusPanels *>()->panelText(0) != kDone);
+    if (command == QLatin1String("picture")) {
+        const Outcome outcome = RunWithoutDisplay(
+            QStringLiteral(CALVEX_PROGRAM),
+            {QStringLiteral("--picture"), input, QStringLiteral("--output"), link}, m_dir->path());
+        QCOMPARE(outcome.status, followed ? 0 : 1);
+        QCOMPARE(outcome.out, QByteArray());
+        if (!followed)
+            QVERIFY2(outcome.err.contains("File access denied"), outcome.err.constData());
     } else {
-        QCOMPARE(m_dialogs->errors(), QStringList());
-        QCOMPARE(m_form->findChild<StatusPanels *>()->panelText(0), kDone);
-        written << QStringLiteral("simulator/input.txt");
-        QCOMPARE(ReadFileBytes(aim), kExported[std::size_t(file)]);
+        if (command == QLatin1String("save")) {
+            m_dialogs->nextFilePath = link;
+            m_form->Save1Click();
+        } else {
+            QVERIFY(QDir::setCurrent(folder));
+            m_form->RunClick();
+            for (int k = 0; k < (followed ? 4 : file); ++k) {
+                if (k != file)
+                    written << QStringLiteral("shared/") + kExportFiles[std::size_t(k)];
+            }
+        }
+        errors = m_dialogs->errors();
+        QCOMPARE(errors,
+                 followed ? QStringList() : QStringList {QStringLiteral("File access denied")});
+    }
+    QCOMPARE(OpenFilesUnder(m_dir->path()), QStringList());
+    if (followed) {
+        written << QStringLiteral("simulator/") + name;
+        QVERIFY(ReadFileBytes(aim) != kEarlier);
+        QVERIFY(!ReadFileBytes(aim).isEmpty());
     }
     // The link stays a link, and what it points at changes only when followed.
     QCOMPARE(FolderSnapshot(m_dir->path()).differencesBesides(before, written), QStringList());

@@ -1,6 +1,8 @@
 #include "ui/Startup.h"
 
-#include "filesystem/TextFile.h"
+#include "filesystem/RegularFile.h"
+#include "filesystem/StandardStreams.h"
+#include "filesystem/Temporaries.h"
 #include "text/Version.h"
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
@@ -8,6 +10,7 @@
 #include "ui/UserStyle.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QList>
 
 #include <cstdlib>
@@ -187,15 +190,17 @@ QString NoDisplayText(const CommandLine &line)
 
 int RunCalvex(int argc, char *argv[])
 {
+    // Before anything could open a descriptor of its own.
+    OpenClosedStandardStreams();
     const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv));
     switch (line.mode) {
     case CommandLine::Mode::Help:
-        return PrintOnStandardOutput(HelpText()) ? kExitSuccess : kExitFailure;
+        return PrintLinesOnStandardOutput(HelpText()) ? kExitSuccess : kExitFailure;
     case CommandLine::Mode::Version:
         return PrintOnStandardOutput(VersionText()) ? kExitSuccess : kExitFailure;
     case CommandLine::Mode::UsageError:
-        PrintOnStandardError(QStringLiteral("calvex: ") + line.error + QLatin1Char('\n')
-                             + UsageText());
+        PrintOnStandardError(QStringLiteral("calvex: ") + line.error + QLatin1Char('\n'));
+        PrintLinesOnStandardError(UsageText());
         return kExitUsage;
     case CommandLine::Mode::Export:
         return runWithoutWindow(argv[0], [&line] { return ExportCircuitFiles(line); });
@@ -204,5 +209,7 @@ int RunCalvex(int argc, char *argv[])
     case CommandLine::Mode::Editor:
         break;
     }
+    // Temporaries left by a run that was killed in the folder Run writes.
+    RemoveStaleTemporaries(QDir::currentPath());
     return runEditor(line, argv[0]);
 }
