@@ -29,12 +29,14 @@
 #include <QScreen>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <algorithm>
@@ -44,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -444,6 +447,15 @@ private Q_SLOTS:
     void saveUnderFileSizeLimit();
     void saveKeepsWhatTheFileIs_data();
     void saveKeepsWhatTheFileIs();
+    void staleTemporaries_data();
+    void staleTemporaries();
+    void exportUnderFileSizeLimit_data();
+    void exportUnderFileSizeLimit();
+    void concurrentExports();
+    void commandLineEscapes_data();
+    void commandLineEscapes();
+    void closedStandardStreams_data();
+    void closedStandardStreams();
     void errorReportShortensHugeTexts_data();
     void errorReportShortensHugeTexts();
 
@@ -1212,17 +1224,25 @@ void TestFileFaults::killedSave_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<bool>("named");
-    QTest::newRow("large saves") << 12 * 1024 * 1024 << false;
-    QTest::newRow("small saves, kills near the renames") << 100 << false;
+    QTest::addColumn<bool>("group");
+    QTest::newRow("large saves") << 12 * 1024 * 1024 << false << false;
+    QTest::newRow("small saves, kills near the renames") << 100 << false << false;
     // As on a filesystem without unnamed files: the name exists all along.
-    QTest::newRow("large saves through a named temporary") << 12 * 1024 * 1024 << true;
-    QTest::newRow("small saves through a named temporary") << 100 << true;
+    QTest::newRow("large saves through a named temporary") << 12 * 1024 * 1024 << true << false;
+    QTest::newRow("small saves through a named temporary") << 100 << true << false;
+    // The whole process group killed at once, as timeout(1) or a closed
+    // session does: the save's watcher is in a session of its own.
+    QTest::newRow("group kills, small saves") << 100 << false << true;
+    QTest::newRow("group kills, small saves through a named temporary") << 100 << true << true;
+    QTest::newRow("group kills, large saves through a named temporary")
+        << 12 * 1024 * 1024 << true << true;
 }
 
 void TestFileFaults::killedSave()
 {
     QFETCH(int, size);
     QFETCH(bool, named);
+    QFETCH(bool, group);
     const QString target = path(QStringLiteral("target.orv"));
     const QByteArray older = killedSaveContents(false, size);
     const QByteArray newer = killedSaveContents(true, size);
@@ -1238,8 +1258,10 @@ void TestFileFaults::killedSave()
     std::mt19937 random(20261224);
     int kills = 0;
     int olderKept = 0;
+    // CALVEX_TEST_KILLS sets the kills a signal, for a longer run.
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("CALVEX_TEST_KILLS"));
     for (const int signal : {SIGKILL, SIGTERM, SIGHUP}) {
-        for (int round = 0; round < 25; ++round) {
+        for (int round = 0; round < (rounds > 1 ? rounds : 25); ++round) {
             WriteFileBytes(target, older);
             QProcess child;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -1248,13 +1270,16 @@ void TestFileFaults::killedSave()
             if (named)
                 environment.insert(QString::fromLatin1(kSaveNamedVariable), QStringLiteral("1"));
             child.setProcessEnvironment(environment);
+            if (group)
+                child.setChildProcessModifier([] { ::setpgid(0, 0); });
             child.start(QCoreApplication::applicationFilePath(), {});
             QVERIFY(child.waitForStarted());
             QVERIFY(child.waitForReadyRead(60 * 1000));
             QCOMPARE(child.readAll(), QByteArray("saving\n"));
             const int delay = std::uniform_int_distribution<int>(0, spread)(random);
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+            const pid_t pid = pid_t(child.processId());
+            QCOMPARE(::kill(group ? -pid : pid, signal), 0);
             QVERIFY(child.waitForFinished(60 * 1000));
             const QString where = QStringLiteral("signal %1 after %2 ms: ").arg(signal).arg(delay);
             QVERIFY2(child.exitStatus() == QProcess::CrashExit,
@@ -1471,6 +1496,292 @@ void TestFileFaults::saveKeepsWhatTheFileIs()
     }
     // The links stay as they were, chosen.orv and the chain included.
     QCOMPARE(FolderSnapshot(m_dir->path()).differencesBesides(before, changed), QStringList());
+}
+
+void TestFileFaults::staleTemporaries_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("a Save into the folder") << "save";
+    QTest::newRow("a Run into the folder") << "run";
+    QTest::newRow("start-up in the folder") << "start-up";
+}
+
+// The temporaries a killed run left in a folder go at the next Save, Run or
+// start-up there; the ones another running program holds locked, another
+// user's, and files merely named alike stay.
+void TestFileFaults::staleTemporaries()
+{
+    QFETCH(QString, when);
+    startEditing();
+    const QString folder = path(QStringLiteral("place"));
+    QVERIFY(QDir().mkdir(folder));
+    const auto at
+        = [&folder](const char *name) { return folder + QLatin1Char('/') + QLatin1String(name); };
+    for (const char *name : {".cvxStale1", ".cvx9ZZZZZ", ".cvxHeld00", ".cvxOthers", ".cvxlonger1",
+                             ".cvxshort", "cvxNoDot00"})
+        WriteFileBytes(at(name), kEarlier);
+    // A save in another program that is still running.
+    const int held = ::open(QFile::encodeName(at(".cvxHeld00")).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QStringList kept {QStringLiteral(".cvxHeld00"), QStringLiteral(".cvxlonger1"),
+                      QStringLiteral(".cvxshort"), QStringLiteral("cvxNoDot00")};
+    if (::geteuid() == 0)
+        QCOMPARE(::chown(QFile::encodeName(at(".cvxOthers")).constData(), 65534, 65534), 0);
+    else
+        QFile::remove(at(".cvxOthers"));
+    if (::geteuid() == 0)
+        kept << QStringLiteral(".cvxOthers");
+
+    if (when == QLatin1String("save")) {
+        m_dialogs->nextFilePath = at("circuit.orv");
+        m_form->Save1Click();
+        kept << QStringLiteral("circuit.orv");
+    } else if (when == QLatin1String("run")) {
+        QVERIFY(QDir::setCurrent(folder));
+        m_form->RunClick();
+        for (const QString &file : kExportFiles)
+            kept << file;
+    } else {
+        // The editor finds no display here and stops; the folder is swept first.
+        const Outcome outcome = RunWithoutDisplay(QStringLiteral(CALVEX_PROGRAM), {}, folder);
+        QCOMPARE(outcome.status, 1);
+    }
+    ::close(held);
+    QCOMPARE(m_dialogs->errors(), QStringList());
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    kept.sort();
+    QCOMPARE(left, kept);
+}
+
+void TestFileFaults::exportUnderFileSizeLimit_data()
+{
+    QTest::addColumn<bool>("commandLine");
+    QTest::newRow("Run in the window") << false;
+    QTest::newRow("--export under ulimit -f 0") << true;
+}
+
+// Under a limit on file sizes that no export file fits, Run fails and the
+// previous export stays whole: no file is left empty beside the others.
+void TestFileFaults::exportUnderFileSizeLimit()
+{
+    QFETCH(bool, commandLine);
+    if (!commandLine && !TestBodyRunsHere(TestIsolation::SmallFileSizeLimit))
+        return;
+    SetUpApplication(); // as the program starts
+    startEditing();
+    for (const QString &file : kExportFiles)
+        WriteFileBytes(path(file), kEarlier);
+    const QString input = path(QStringLiteral("input.orv"));
+    WriteFileBytes(input, circuitFile("2", "3"));
+    const QString refused = QStringLiteral("I/O error %1").arg(EFBIG);
+
+    if (commandLine) {
+        const QString shell = QStringLiteral("ulimit -f 0 && exec \"$0\" --export input.orv");
+        const Outcome outcome = RunWithoutDisplay(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), shell, QStringLiteral(CALVEX_PROGRAM)}, m_dir->path());
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(outcome.out, QByteArray());
+        QVERIFY2(outcome.err.contains(refused.toUtf8()), outcome.err.constData());
+    } else {
+        rlimit previous {};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = 0;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        m_form->RunClick();
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        QCOMPARE(m_dialogs->errors(), QStringList {refused});
+    }
+    for (const QString &file : kExportFiles)
+        QVERIFY2(ReadFileBytes(path(file)) == kEarlier, qPrintable(file));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
+// Eight exports into one folder at once, round after round, while readers
+// read the four files without pause: every file any reader sees, and every
+// file left after a round, is one export's whole, never torn or of two
+// circuits. CALVEX_TEST_ROUNDS sets the rounds, for a longer run.
+void TestFileFaults::concurrentExports()
+{
+    constexpr int kRuns = 8;
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("CALVEX_TEST_ROUNDS"));
+    const int roundCount = rounds > 1 ? rounds : 6;
+    const QString out = path(QStringLiteral("out"));
+    QVERIFY(QDir().mkdir(out));
+    // Circuits whose four files differ between any two of them; each one's
+    // files as an export alone writes them.
+    std::array<std::set<QByteArray>, 4> valid;
+    for (int i = 0; i < kRuns; ++i) {
+        const QString name = QStringLiteral("c%1.orv").arg(i);
+        const QString alone = path(QStringLiteral("alone%1").arg(i));
+        QVERIFY(QDir().mkdir(alone));
+        QByteArrayList lines
+            = circuitFile(QByteArray::number(1 + i), QByteArray::number(16 - i)).split('\n');
+        for (int k = 0; k < kCells; ++k)
+            lines[10 + 2 * k] = QByteArray::number((k * 7 + i * 13) % 700 - 350) + '\r';
+        WriteFileBytes(path(name), lines.join('\n'));
+        const Outcome outcome = RunWithoutDisplay(
+            QStringLiteral(CALVEX_PROGRAM),
+            {QStringLiteral("--export"), name, QStringLiteral("--output"), alone}, m_dir->path());
+        QCOMPARE(outcome.status, 0);
+        for (std::size_t k = 0; k < 4; ++k)
+            valid[k].insert(ReadFileBytes(alone + QLatin1Char('/') + kExportFiles[k]));
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+        QCOMPARE(int(valid[k].size()), kRuns);
+
+    std::atomic<bool> stop {false};
+    std::atomic<int> reads {0};
+    std::atomic<int> bad {0};
+    std::mutex badMutex;
+    QStringList badReads;
+    const auto check = [&](std::size_t k, const QByteArray &bytes, const char *when) {
+        if (valid[k].count(bytes))
+            return;
+        ++bad;
+        const std::lock_guard<std::mutex> lock(badMutex);
+        if (badReads.size() < 5)
+            badReads << QStringLiteral("%1 %2: %3 bytes")
+                            .arg(QLatin1String(when), kExportFiles[k])
+                            .arg(bytes.size());
+    };
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    QFile file(out + QLatin1Char('/') + kExportFiles[k]);
+                    if (!file.open(QIODevice::ReadOnly))
+                        continue; // none yet
+                    check(k, file.readAll(), "read");
+                    ++reads;
+                }
+            }
+        });
+    }
+    for (int round = 0; round < roundCount && bad == 0; ++round) {
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < kRuns; ++i) {
+            runs.push_back(std::make_unique<QProcess>());
+            runs.back()->setWorkingDirectory(m_dir->path());
+            runs.back()->start(QStringLiteral(CALVEX_PROGRAM),
+                               {QStringLiteral("--export"), QStringLiteral("c%1.orv").arg(i),
+                                QStringLiteral("--output"), out});
+        }
+        for (const auto &run : runs) {
+            QVERIFY(run->waitForFinished(60 * 1000));
+            QCOMPARE(run->exitCode(), 0);
+        }
+        for (std::size_t k = 0; k < 4; ++k)
+            check(k, ReadFileBytes(out + QLatin1Char('/') + kExportFiles[k]), "after a round");
+    }
+    stop = true;
+    for (std::thread &reader : readers)
+        reader.join();
+    QVERIFY2(bad == 0,
+             qPrintable(QStringLiteral("%1 of %2 reads: ").arg(bad).arg(reads)
+                        + badReads.join(QStringLiteral("; "))));
+    QVERIFY(reads > 0);
+    // Nothing but the four files is left.
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    qInfo("%d rounds of %d exports, %d reads", roundCount, kRuns, int(reads));
+}
+
+void TestFileFaults::commandLineEscapes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("firstLine");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("a name that clears the screen")
+        << QByteArray("a\x1b[2J.orv") << QByteArray("1")
+        << QByteArray("a\\e[2J.orv: No auto fill\n") << QByteArray();
+    QTest::newRow("a name with a newline")
+        << QByteArray("two\nlines.orv") << QByteArray("1")
+        << QByteArray("two\\nlines.orv: No auto fill\n") << QByteArray();
+    QTest::newRow("a name with a C1 control and DEL")
+        << QByteArray("c1\xc2\x9b\x7f.orv") << QByteArray("1")
+        << QByteArray("c1\\x9b\\x7f.orv: No auto fill\n") << QByteArray();
+    QTest::newRow("a text that retitles the terminal")
+        << QByteArray("t.orv") << QByteArray("\x1b]0;title\x07") << QByteArray()
+        << QByteArray("calvex: t.orv: '\\e]0;title\\a' is not a valid integer value.\n");
+    QTest::newRow("a text that sets the clipboard, tabs and a C1 byte")
+        << QByteArray("t.orv") << QByteArray("\x1b]52;c;aGk=\x1b\\\t\x9d") << QByteArray()
+        << QByteArray(
+               "calvex: t.orv: '\\e]52;c;aGk=\\e\\\\t\\x9d' is not a valid integer value.\n");
+}
+
+// Whatever a file name or a text from the file holds, the command line's
+// lines reach the terminal with their control characters escaped, one line
+// for each file.
+void TestFileFaults::commandLineEscapes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, firstLine);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QByteArrayList lines = circuitFile("1", "1").split('\n');
+    lines[0] = firstLine + '\r';
+    const QString file = QFile::decodeName(name);
+    WriteFileBytes(path(file), lines.join('\n'));
+
+    const Outcome outcome = RunWithoutDisplay(QStringLiteral(CALVEX_PROGRAM),
+                                              {QStringLiteral("--export"), file}, m_dir->path());
+    QCOMPARE(outcome.out, out);
+    QCOMPARE(outcome.err, err);
+    QCOMPARE(outcome.status, err.isEmpty() ? 0 : 1);
+}
+
+void TestFileFaults::closedStandardStreams_data()
+{
+    QTest::addColumn<QString>("redirection");
+    QTest::addColumn<QString>("circuit");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("standard output closed")
+        << ">&-"
+        << "good.orv" << 1 << QByteArray()
+        << QByteArray("calvex: standard output: Bad file descriptor\n");
+    QTest::newRow("standard error closed, a file that fails")
+        << "2>&-"
+        << "bad.orv" << 1 << QByteArray() << QByteArray();
+    QTest::newRow("standard input closed")
+        << "<&-"
+        << "good.orv" << 0 << QByteArray("good.orv: No auto fill\n") << QByteArray();
+}
+
+// A closed standard stream is no descriptor for Qt to take: the line meant
+// for standard output is lost as the user asked, told on standard error
+// with status 1, and no file or pipe of the program's gets it.
+void TestFileFaults::closedStandardStreams()
+{
+    QFETCH(QString, redirection);
+    QFETCH(QString, circuit);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    WriteFileBytes(path(QStringLiteral("good.orv")), circuitFile("1", "1"));
+    QByteArrayList lines = circuitFile("1", "1").split('\n');
+    lines[0] = "x\r";
+    WriteFileBytes(path(QStringLiteral("bad.orv")), lines.join('\n'));
+
+    const Outcome outcome
+        = RunWithoutDisplay(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"),
+                             QStringLiteral("exec \"$0\" --export %1 %2").arg(circuit, redirection),
+                             QStringLiteral(CALVEX_PROGRAM)},
+                            m_dir->path());
+    QCOMPARE(outcome.status, status);
+    QCOMPARE(outcome.out, out);
+    QCOMPARE(outcome.err, err);
+    if (circuit == QLatin1String("good.orv"))
+        QCOMPARE(ReadFileBytes(path(kExportFiles[0])), QByteArray("1 1"));
 }
 
 void TestFileFaults::errorReportShortensHugeTexts_data()
