@@ -19,6 +19,7 @@
 #include "ui/Startup.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -113,6 +114,7 @@ class DescriptorsExhausted
 public:
     DescriptorsExhausted()
     {
+        waitForThreadsToStart();
         ::getrlimit(RLIMIT_NOFILE, &m_previous);
         int highest = 2;
         const QStringList open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System);
@@ -138,6 +140,34 @@ public:
     DescriptorsExhausted &operator=(const DescriptorsExhausted &) = delete;
 
 private:
+    // A thread that Qt or GLib starts makes its wake-up descriptor before it
+    // names itself, and cannot go on without one: so no descriptor is taken
+    // while a thread of the process (a file dialog's, say) still has the
+    // name it inherited.
+    static void waitForThreadsToStart()
+    {
+        const auto name = [](const QString &task) {
+            QFile comm(task + QStringLiteral("/comm"));
+            return comm.open(QIODevice::ReadOnly) ? comm.readAll() : QByteArray();
+        };
+        const QString self = QStringLiteral("/proc/self/task/%1").arg(::getpid());
+        const QByteArray inherited = name(self);
+        QDeadlineTimer deadline(10 * 1000);
+        while (!deadline.hasExpired()) {
+            const QDir tasks(QStringLiteral("/proc/self/task"));
+            bool started = true;
+            for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QString path = tasks.filePath(task);
+                if (path != self && name(path) == inherited)
+                    started = false;
+            }
+            if (started)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        qWarning("a thread did not name itself within 10 s");
+    }
+
     rlimit m_previous {};
     std::vector<int> m_fillers;
 };
