@@ -4,6 +4,7 @@
 // no descriptor stays open.
 
 #include "files/CircuitFile.h"
+#include "filesystem/SaveWatcher.h"
 #include "filesystem/WholeFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
@@ -47,12 +48,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -423,6 +426,21 @@ const char kSaveNamedVariable[] = "CALVEX_TEST_SAVE_NAMED";
     std::_Exit(2);
 }();
 
+// The test program started again by watcherLeavesOthersFiles(): it watches a
+// temporary name it never made, as a save does whose name turned out to be
+// taken, and dies before the save is over.
+const char kWatchThenDieVariable[] = "CALVEX_TEST_WATCH_THEN_DIE";
+[[maybe_unused]] const bool g_watchThenDie = [] {
+    const QByteArray folder = qgetenv(kWatchThenDieVariable);
+    if (folder.isEmpty())
+        return false;
+    const int dir = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        std::_Exit(3);
+    new SaveWatcher(dir, ".cvxTaken00", "target.orv", -1); // ends with the program
+    std::_Exit(0);
+}();
+
 enum class Fault {
     MissingFolder,
     LinkIntoMissingFolder,
@@ -477,6 +495,8 @@ private Q_SLOTS:
     void saveUnderFileSizeLimit();
     void saveKeepsWhatTheFileIs_data();
     void saveKeepsWhatTheFileIs();
+    void watcherLeavesOthersFiles_data();
+    void watcherLeavesOthersFiles();
     void staleTemporaries_data();
     void staleTemporaries();
     void exportUnderFileSizeLimit_data();
@@ -1526,6 +1546,57 @@ void TestFileFaults::saveKeepsWhatTheFileIs()
     }
     // The links stay as they were, chosen.orv and the chain included.
     QCOMPARE(FolderSnapshot(m_dir->path()).differencesBesides(before, changed), QStringList());
+}
+
+void TestFileFaults::watcherLeavesOthersFiles_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("the name is another running program's") << true;
+    QTest::newRow("the name is a killed run's stale file") << false;
+}
+
+// A save that dies while it watches a name it did not make (the name was
+// taken when it tried it) never renames that file over its target: a file
+// another program holds stays, a stale one goes.
+void TestFileFaults::watcherLeavesOthersFiles()
+{
+    QFETCH(bool, held);
+    const QString target = path(QStringLiteral("target.orv"));
+    const QString taken = path(QStringLiteral(".cvxTaken00"));
+    WriteFileBytes(target, kEarlier);
+    WriteFileBytes(taken, QByteArray("another program's file"));
+    const int other = ::open(QFile::encodeName(taken).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    if (held)
+        QCOMPARE(::flock(other, LOCK_EX), 0);
+
+    // The watcher keeps a copy of the write end of this pipe until it is
+    // gone: the end of the pipe is the end of both processes.
+    int ends[2];
+    QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QByteArray variable
+        = QByteArray(kWatchThenDieVariable) + '=' + QFile::encodeName(m_dir->path());
+    char *const argv[] = {const_cast<char *>(program.constData()), nullptr};
+    char *const envp[] = {const_cast<char *>(variable.constData()), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    QCOMPARE(spawned, 0);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    char byte = 0;
+    while (::read(ends[0], &byte, 1) > 0) { }
+    ::close(ends[0]);
+    ::close(other);
+
+    QCOMPARE(ReadFileBytes(target), kEarlier);
+    QCOMPARE(QFileInfo::exists(taken), held);
 }
 
 void TestFileFaults::staleTemporaries_data()
