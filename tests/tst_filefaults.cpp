@@ -19,17 +19,21 @@
 #include "ui/MainWindow.h"
 #include "ui/Startup.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 #include <atomic>
 #include <chrono>
@@ -46,6 +50,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <spawn.h>
@@ -506,6 +511,7 @@ private Q_SLOTS:
     void commandLineEscapes();
     void closedStandardStreams_data();
     void closedStandardStreams();
+    void saveAfterSave();
     void errorReportShortensHugeTexts_data();
     void errorReportShortensHugeTexts();
 
@@ -1883,6 +1889,61 @@ void TestFileFaults::closedStandardStreams()
     QCOMPARE(outcome.err, err);
     if (circuit == QLatin1String("good.orv"))
         QCOMPARE(ReadFileBytes(path(kExportFiles[0])), QByteArray("1 1"));
+}
+
+// Answers the real file dialog, shown and run as for a user: the file is
+// chosen and the dialog accepted from inside its own event loop, and Qt's
+// question whether to replace the file answered Yes.
+class RunningDialogs : public ScriptedDialogs
+{
+public:
+    bool runFileDialog(QFileDialog &dialog) override
+    {
+        QTimer::singleShot(0, &dialog, [this, &dialog] {
+            dialog.selectFile(nextFilePath);
+            QTimer::singleShot(0, [] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::Yes)->click();
+            });
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+// Save after Save in the window holds no more memory than the first: the
+// dialog's header is drawn with the same picture every time, where Qt's
+// model made a new one for the pixmap cache to keep each time.
+void TestFileFaults::saveAfterSave()
+{
+    startEditing();
+    m_dialogs.reset();
+    RunningDialogs dialogs;
+    dialogs.nextFilePath = path(QStringLiteral("circuit.orv"));
+    const auto heapInUse = [] { return qint64(::mallinfo2().uordblks); };
+    constexpr int kWarmUp = 20;
+    constexpr int kSaves = 600;
+    qint64 before = 0;
+    for (int i = 0; i < kWarmUp + kSaves; ++i) {
+        m_form->Save1Click();
+        QCOMPARE(dialogs.errors(), QStringList());
+        dialogs.shown.clear(); // what the test keeps of each save
+        if (i + 1 == kWarmUp)
+            before = heapInUse();
+    }
+    const qint64 grown = heapInUse() - before;
+    QCOMPARE(ReadFileBytes(dialogs.nextFilePath), CircuitFileBytes(sheet()));
+    // About 0.75 KB a save, 450 KB here, before; noise of a few KB now.
+    QVERIFY2(grown < 96 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(grown)));
+
+    const auto *view = m_form->findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(view);
+    const auto decoration = [view] {
+        return qvariant_cast<QIcon>(
+                   view->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole))
+            .cacheKey();
+    };
+    QCOMPARE(decoration(), decoration());
 }
 
 void TestFileFaults::errorReportShortensHugeTexts_data()
