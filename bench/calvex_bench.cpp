@@ -20,6 +20,7 @@
 
 #include "circuit/Vocabularies.h"
 #include "files/CircuitFile.h"
+#include "files/CircuitPicture.h"
 #include "files/Export.h"
 #include "filesystem/ExportFile.h"
 #include "sheet/Messages.h"
@@ -146,9 +147,9 @@ void fillCells(Cells cells, bool marks)
             cell.gate->setEditText(QStringLiteral("Zz"));
             break;
         }
-        SetBold(cell.param, marks);
-        SetBold(cell.gate, marks);
-        SetFuchsia(cell.param, marks);
+        MarkFilledByRun(cell.param, marks);
+        MarkFilledByRun(cell.gate, marks);
+        MarkRefusedPhase(cell.param, marks);
     }
 }
 
@@ -383,9 +384,9 @@ void BM_DirectFileWrite(benchmark::State &state)
 void setAllMarks()
 {
     for (SheetCell &cell : sheet().cells) {
-        SetBold(cell.param, true);
-        SetBold(cell.gate, true);
-        SetFuchsia(cell.param, true);
+        MarkFilledByRun(cell.param, true);
+        MarkFilledByRun(cell.gate, true);
+        MarkRefusedPhase(cell.param, true);
     }
 }
 
@@ -438,7 +439,7 @@ void BM_ClearForOpen(benchmark::State &state)
             toEditing(cells, cells == Cells::Full);
             SetAllCellsEnabled(sheet(), true);
         },
-        [] { ClearSheetForOpen(sheet()); });
+        [] { ClearSheet(sheet()); });
 }
 
 template<Cells cells>
@@ -638,6 +639,67 @@ void BM_CountLines(benchmark::State &state)
     }
 }
 
+// --- pictures ---------------------------------------------------------------
+
+// --picture's drawing and writing of a full 8 x 16 circuit, as PDF against as
+// SVG: every cell a gate with a phase, controlled steps among them. The
+// picture is made as a value, so the measure needs no sheet.
+CircuitPicture fullPicture()
+{
+    CircuitPicture picture;
+    picture.name = QStringLiteral("full.orv");
+    picture.qubits = 8;
+    picture.steps = 16;
+    picture.states = QList<int>({1, 2, 0, 1, 2, 0, 1, 2});
+    const char *gates[] = {"Cntr", "CN", "H", "Ph", "CPh", "Ft1", "Cntr", "CCN"};
+    for (int q = 0; q < 8; ++q) {
+        for (int s = 0; s < 16; ++s) {
+            PictureCell cell;
+            cell.text = QLatin1String(gates[(q + s) % 8]);
+            cell.shape = cell.text == QLatin1String("Cntr") ? PictureCell::Shape::Control
+                                                            : PictureCell::Shape::Box;
+            cell.phase = QString::number((q * 16 + s) * 5 - 320);
+            picture.cells << cell;
+        }
+    }
+    return picture;
+}
+
+void measurePicture(benchmark::State &state, PictureFormat format, const char *name)
+{
+    static const CircuitPicture picture = fullPicture();
+    const QString path = editor().path(name);
+    measureCommand(state, noSetup, [&] { WritePicture(picture, format, path); });
+}
+
+// The drawing alone, without the file: for information.
+void measurePictureBytes(benchmark::State &state, PictureFormat format)
+{
+    static const CircuitPicture picture = fullPicture();
+    measureCommand(state, noSetup,
+                   [&] { benchmark::DoNotOptimize(PictureBytes(picture, format)); });
+}
+
+void BM_PictureSvgBytes(benchmark::State &state)
+{
+    measurePictureBytes(state, PictureFormat::Svg);
+}
+
+void BM_PicturePdfBytes(benchmark::State &state)
+{
+    measurePictureBytes(state, PictureFormat::Pdf);
+}
+
+void BM_PictureSvg(benchmark::State &state)
+{
+    measurePicture(state, PictureFormat::Svg, "full.svg");
+}
+
+void BM_PicturePdf(benchmark::State &state)
+{
+    measurePicture(state, PictureFormat::Pdf, "full.pdf");
+}
+
 // --- the table --------------------------------------------------------------
 
 // Keeps each benchmark's median (or its one run when there are no
@@ -731,6 +793,10 @@ void printTable(const CollectingReporter &reporter)
     ratioRow("Open, first of a session", "open/first-of-session", "floor/full-repaint",
              "full repaint", 2);
     ratioRow("Open, 1 GB one line", "open/one-line", "floor/wc-l", "wc -l, same file", 3);
+    ratioRow("--picture as PDF, full circuit", "picture/pdf", "picture/svg", "the same as SVG",
+             1.5);
+    ratioRow("the PDF's bytes alone, no file", "picture/pdf-bytes", "picture/svg-bytes",
+             "the SVG's bytes", 0);
     {
         auto open = get("open/one-line");
         rows.push_back({"peak memory above Open of 3 KB, KiB", "16 MiB",
@@ -853,6 +919,10 @@ void registerBenchmarks()
     inProcess("run/first-after-typing", BM_RunFirst);
     inProcess("save/first-of-session", BM_SaveFirst);
     inProcess("open/first-of-session", BM_OpenFirst);
+    inProcess("picture/svg", BM_PictureSvg);
+    inProcess("picture/pdf", BM_PicturePdf);
+    inProcess("picture/svg-bytes", BM_PictureSvgBytes);
+    inProcess("picture/pdf-bytes", BM_PicturePdfBytes);
     for (const bool largest : {true, false}) {
         benchmark::RegisterBenchmark(
             largest ? "memory/window/largest" : "memory/window/small",

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <QList>
-#include <QRectF>
-#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -14,8 +12,11 @@
 // circuit always gives the same bytes: no dates, no ids, numbers written
 // without the locale.
 
-// How a text is shown in a picture: control characters as \xNN, and a
-// long text cut with an ellipsis.
+// How a text is shown in a picture: control characters as \xNN, and what
+// no XML or Unicode text can hold (U+FFFE, U+FFFF, a lone surrogate) as
+// \uXXXX, so every character can be seen and every format holds it.
+QString PictureVisibleText(const QString &text);
+// The same, a long text cut with an ellipsis.
 QString PictureShownText(const QString &text);
 
 struct PictureCell
@@ -28,12 +29,13 @@ struct PictureCell
     };
     Shape shape = Shape::Wire;
     QString text; // the name, or the text as written, as shown
-    QString phase; // as shown under the cell; empty when nothing is
+    QString phase; // as written or as Run reads it; empty when nothing is shown
     bool refused = false; // a phase Run refuses or cannot read, shown in red
 };
 
-// Where a Cntr's vertical line runs in a step: between the wires of the
-// highest and the lowest qubit whose cell is not I.
+// The reader's span of a step's joined cells. The drawing no longer reads
+// it: which cells a Cntr joins is decided by the drawing rules
+// (circuit/PictureRules.h).
 struct PictureLink
 {
     int highQubit = 0;
@@ -57,43 +59,10 @@ struct CircuitPicture
     }
 };
 
-// Where each part of the drawing lies, in the SVG's units. Qubit n - 1 is
-// the top wire; every step has the same width.
-class PictureLayout
+// How the command line asks for a picture to be drawn.
+struct PictureOptions
 {
-public:
-    explicit PictureLayout(const CircuitPicture &picture);
-
-    QSize size() const { return m_size; }
-    double wireLeft() const { return m_wireLeft; }
-    double wireRight() const { return m_wireLeft + m_steps * m_columnWidth; }
-    double columnWidth() const { return m_columnWidth; }
-    double columnCentre(int step) const { return m_wireLeft + (step + 0.5) * m_columnWidth; }
-    double wireY(int qubit) const;
-    // Where ink of each part may lie; null when the part is not drawn.
-    QRectF labelRect(int qubit) const;
-    QRectF markRect(int qubit, int step) const; // the box or the dot
-    QRectF phaseRect(int qubit, int step) const;
-
-    static double textWidth(const QString &text, double fontSize);
-
-private:
-    const CircuitPicture &m_picture;
-    int m_steps;
-    double m_labelWidth = 0;
-    double m_wireLeft = 0;
-    double m_columnWidth = 0;
-    QSize m_size;
+    bool qubit0Top = false; // by default qubit n - 1 is the top wire, as in the window
+    std::optional<quint32> background; // 0xAARRGGBB for SVG, PNG and PDF; none: transparent
+    bool standalone = false; // TeX: a whole document instead of an environment
 };
-
-enum class PictureFormat { Svg, Png, Tex };
-
-// The format an output path's extension asks for (any case); none for
-// another extension.
-std::optional<PictureFormat> PictureFormatOf(const QString &path);
-// The circuit file's path with its extension replaced by ".svg".
-QString DefaultPicturePath(const QString &circuitPath);
-
-QByteArray PictureSvg(const CircuitPicture &picture);
-// A quantikz environment, one row per wire, from qubit n - 1 down.
-QByteArray PictureTex(const CircuitPicture &picture);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
 
@@ -43,6 +44,8 @@ inline constexpr std::array<RegisterEntry, 3> RegisterTable = {{
 // The GateTable index Run chooses for a gate text, or -1 when Run defaults
 // the text to "I": a name not in the table, or in another case.
 int ExportedGateIndex(const QString &text);
+int ExportedGateIndex(const QByteArray &text); // the code page's bytes
 // The RegisterTable index Run chooses for an initial-state text: anything
 // but "|0>" and "|1>" is "NoP".
 int ExportedRegisterIndex(const QString &text);
+int ExportedRegisterIndex(const QByteArray &text);

@@ -20,8 +20,8 @@ namespace {
 void setRunAndSaveEnabled(CommandShell &shell, bool enabled)
 {
     shell.buttonExport->setEnabled(enabled);
-    shell.toolButton5->setEnabled(enabled);
-    shell.toolButton3->setEnabled(enabled);
+    shell.runToolButton->setEnabled(enabled);
+    shell.saveToolButton->setEnabled(enabled);
     shell.saveAs->setEnabled(enabled);
     shell.run->setEnabled(enabled);
 }
@@ -92,7 +92,7 @@ void ResetSheet(CommandShell &shell)
 
     // Every cell disabled, visible and empty, every initial state "NoP", as
     // before an Open, and the export's marks gone as well.
-    ClearSheetForOpen(sheet);
+    ClearSheet(sheet);
     ClearMarks(sheet);
     markCircuitSaved(shell);
 }
@@ -111,8 +111,8 @@ void AcceptDimensions(CommandShell &shell)
     shell.sheet->qubitCount->setEnabled(false);
     shell.sheet->stepCount->setEnabled(false);
     shell.buttonExport->setEnabled(true);
-    shell.toolButton5->setEnabled(true);
-    shell.toolButton3->setEnabled(true);
+    shell.runToolButton->setEnabled(true);
+    shell.saveToolButton->setEnabled(true);
     shell.buttonAccept->setEnabled(false);
     shell.defaultButton->set(shell.buttonExport);
 
@@ -129,7 +129,7 @@ void OpenCircuit(CommandShell &shell, QFileDialog &openDialog)
 {
     if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
         return;
-    ClearSheetForOpen(*shell.sheet);
+    ClearSheet(*shell.sheet);
     // The dialog has made the file's folder the working directory.
     if (const std::optional<QString> path = ChooseOpenPath(openDialog))
         loadOpenedFile(shell, *path);
@@ -151,19 +151,16 @@ void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog)
     }
 }
 
-void RunCircuit(CommandShell &shell)
+void ExportCircuit(CommandShell &shell)
 {
     RunExport({*shell.sheet, *shell.status, *shell.progress});
 }
 
 bool HasUnsavedChanges(const CommandShell &shell)
 {
-    try {
-        return CircuitFileBytes(*shell.sheet) != shell.savedCircuit;
-    } catch (const CalvexError &) {
-        // Counts that are no integers: no file that was saved or opened.
-        return true;
-    }
+    // Counts that are no integers: no file that was saved or opened.
+    const std::optional<QByteArray> bytes = BytesSaveWouldWrite(*shell.sheet);
+    return !bytes || *bytes != shell.savedCircuit;
 }
 
 bool ConfirmClose(CommandShell &shell, const std::function<QFileDialog &()> &saveDialog)

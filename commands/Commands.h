@@ -25,14 +25,18 @@ private:
 };
 
 // Everything the commands switch or write, besides the sheet itself. The mode
-// is not stored: it is the pattern of enabled controls.
+// is not stored: it is the pattern of enabled controls. Filled in field by
+// field: it has no list of fields in order, where two of one type could be
+// swapped unseen.
 struct CommandShell
 {
+    explicit CommandShell() = default;
+
     CircuitSheet *sheet = nullptr;
     QPushButton *buttonAccept = nullptr;
     QPushButton *buttonExport = nullptr;
-    QWidget *toolButton3 = nullptr; // Save
-    QWidget *toolButton5 = nullptr; // Run
+    QWidget *saveToolButton = nullptr; // ToolButton3
+    QWidget *runToolButton = nullptr; // ToolButton5
     QAction *saveAs = nullptr; // File > Save As...
     QAction *run = nullptr; // File > Run
     StatusPanels *status = nullptr;
@@ -69,8 +73,9 @@ void OpenCircuit(CommandShell &shell, QFileDialog &openDialog);
 void OpenCircuitFile(CommandShell &shell, const QString &path);
 // Save: lets the user choose a file and writes the circuit to it.
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog);
-// Run: the export.
-void RunCircuit(CommandShell &shell);
+// Run: the export of the sheet (RunExport), as the Run button, the tool
+// button and File > Run give it.
+void ExportCircuit(CommandShell &shell);
 
 // Whether the circuit file Save would write now differs from savedCircuit,
 // a Run's fills included. A sheet whose counts Save cannot write differs.

@@ -7,15 +7,17 @@
 DetachedShell::DetachedShell()
 {
     QWidget *host = &detached.host;
-    auto *buttonAccept = new QPushButton(QStringLiteral("Accept"), host);
-    auto *buttonExport = new QPushButton(QStringLiteral("Run"), host);
-    auto *toolButton3 = new QToolButton(host);
-    auto *toolButton5 = new QToolButton(host);
-    auto *saveAs = new QAction(QStringLiteral("&Save As..."), host);
-    auto *run = new QAction(QStringLiteral("&Run"), host);
-    shell = CommandShell {&detached.sheet,   buttonAccept,   buttonExport, toolButton3,
-                          toolButton5,       saveAs,         run,          detached.status,
-                          detached.progress, &defaultButton, host,         {}};
-    defaultButton.set(buttonAccept);
+    shell.sheet = &detached.sheet;
+    shell.buttonAccept = new QPushButton(QStringLiteral("Accept"), host);
+    shell.buttonExport = new QPushButton(QStringLiteral("Run"), host);
+    shell.saveToolButton = new QToolButton(host);
+    shell.runToolButton = new QToolButton(host);
+    shell.saveAs = new QAction(QStringLiteral("&Save As..."), host);
+    shell.run = new QAction(QStringLiteral("&Run"), host);
+    shell.status = detached.status;
+    shell.progress = detached.progress;
+    shell.defaultButton = &defaultButton;
+    shell.window = host;
+    defaultButton.set(shell.buttonAccept);
     StartInSetup(shell);
 }

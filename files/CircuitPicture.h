@@ -1,16 +1,24 @@
 #pragma once
 
+#include "circuit/CircuitAsPicture.h"
 #include "circuit/Picture.h"
+#include "circuit/PictureNaming.h"
+#include "circuit/PicturePdf.h"
+#include "circuit/PictureSvg.h"
+#include "circuit/PictureTex.h"
 #include "sheet/CircuitSheet.h"
 
-// Reads the circuit from the sheet, as an Open left it. A dimension the grid
-// cannot hold raises ConvertError or RangeError, as Run would.
+// The picture of the circuit the sheet holds, as an Open left it
+// (ReadCircuitPicture of its circuit).
 CircuitPicture ReadCircuitPicture(const CircuitSheet &sheet, const QString &name);
 
-// The SVG drawn by Qt at twice its size on a transparent background.
-QByteArray PicturePng(const CircuitPicture &picture);
-QByteArray PictureBytes(const CircuitPicture &picture, PictureFormat format);
+// The SVG drawn by Qt at twice its size, on its background (transparent
+// unless the options give one).
+QByteArray PicturePng(const CircuitPicture &picture, const PictureOptions &options = {});
+QByteArray PictureBytes(const CircuitPicture &picture, PictureFormat format,
+                        const PictureOptions &options = {});
 
 // Writes the picture; the file is replaced only once it is whole. Raises
 // InOutError.
-void WritePicture(const CircuitPicture &picture, PictureFormat format, const QString &path);
+void WritePicture(const CircuitPicture &picture, PictureFormat format, const QString &path,
+                  const PictureOptions &options = {});

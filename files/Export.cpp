@@ -1,135 +1,101 @@
 #include "files/Export.h"
 
-#include "circuit/Vocabularies.h"
 #include "filesystem/ExportFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "sheet/StatusWidgets.h"
-#include "text/IntegerText.h"
+#include "text/Errors.h"
 
 namespace {
 
-constexpr int kPhaseLimit = 360;
-const QString kSpace = QStringLiteral(" ");
-
-QString fileName(const char *name)
+// Writes file i of the plan; false when the plan ends before it.
+bool writeFile(const RunPlan &plan, qsizetype i)
 {
-    return QString::fromLatin1(name);
+    if (i >= plan.files.size())
+        return false;
+    WriteExportFile(QString::fromLatin1(kExportFileNames[std::size_t(i)]), plan.files[i]);
+    return true;
 }
 
-QWidget *boxParent(const ExportTarget &target)
+// Ends the plan where it stopped: with its failure, when it has one.
+void endRun(const RunPlan &plan)
 {
-    return target.sheet.qubitCount->window();
+    if (plan.failure)
+        RaiseRunFailure(*plan.failure);
+}
+
+void applyPhases(const RunControls &run, const RunPlan &plan)
+{
+    for (const PhaseStep &step : plan.phases) {
+        ParameterField *param = run.sheet.cell(step.row, step.column).param;
+        switch (step.action) {
+        case PhaseStep::Action::Fill:
+            // An emptied field keeps a refused phase's mark it had.
+            param->setText(QStringLiteral("0"));
+            MarkFilledByRun(param, true);
+            break;
+        case PhaseStep::Action::Accept:
+            MarkRefusedPhase(param, false);
+            break;
+        case PhaseStep::Action::Refuse:
+            ShowInformation(run.sheet.qubitCount->window(),
+                            QString::fromLatin1(kPhaseRangeMessage));
+            MarkRefusedPhase(param, true);
+            break;
+        case PhaseStep::Action::Fail:
+            break;
+        }
+    }
+}
+
+// Applies a plan made from the controls' circuit, effect by effect in Run's
+// order: the marks, the progress and the status panels, the items chosen,
+// the fills, the range box in the middle of the phases, and each file
+// written before its controls change, so a file that cannot be written
+// leaves them as they were.
+void applyRunPlan(const RunControls &run, const RunPlan &plan)
+{
+    for (SheetCell &cell : run.sheet.cells) {
+        MarkFilledByRun(cell.param, false);
+        MarkFilledByRun(cell.gate, false);
+    }
+    run.progress.setPosition(0);
+    run.status.setPanelText(1, QString());
+    run.status.setPanelText(2, QString());
+
+    writeFile(plan, 0);
+    run.progress.stepBy(plan.progress.value(0));
+
+    if (!writeFile(plan, 1))
+        return endRun(plan);
+    for (const RegisterChoice &choice : plan.registers)
+        run.sheet.registers[std::size_t(choice.row)]->chooseItem(choice.item);
+    run.progress.stepBy(plan.progress[1]);
+
+    if (!writeFile(plan, 2))
+        return endRun(plan);
+    applyPhases(run, plan);
+    if (plan.phasesText)
+        run.status.setPanelText(1, *plan.phasesText);
+    run.progress.stepBy(plan.progress[2]);
+
+    if (!writeFile(plan, 3))
+        return endRun(plan);
+    for (const GateChoice &choice : plan.gates) {
+        Selector *gate = run.sheet.cell(choice.row, choice.column).gate;
+        if (choice.filled)
+            MarkFilledByRun(gate, true);
+        gate->chooseItem(choice.item);
+    }
+    run.progress.stepBy(plan.progress[3]);
+    run.status.setPanelText(1, plan.fillsText.value_or(QString()));
+    run.status.setPanelText(0, plan.doneText.value_or(QString()));
 }
 
 } // namespace
 
-bool PhaseInRange(int value)
+void RunExport(const RunControls &run)
 {
-    return value >= -kPhaseLimit && value <= kPhaseLimit;
-}
-
-void RunExport(const ExportTarget &target)
-{
-    for (SheetCell &cell : target.sheet.cells) {
-        SetBold(cell.param, false);
-        SetBold(cell.gate, false);
-    }
-    target.progress.setPosition(0);
-    target.status.setPanelText(1, QString());
-    target.status.setPanelText(2, QString());
-
-    ExportDimensions(target);
-    ExportRegisters(target);
-    ExportPhases(target);
-    ExportGates(target);
-
-    target.status.setPanelText(0, QStringLiteral("Export to text files done"));
-}
-
-void ExportDimensions(const ExportTarget &target)
-{
-    ExportFileWriter file(fileName(kDimensionsFile));
-    file.write(target.sheet.qubitCount->currentText() + kSpace
-               + target.sheet.stepCount->currentText());
-    file.close();
-    target.progress.stepBy(25);
-}
-
-void ExportRegisters(const ExportTarget &target)
-{
-    const int qubits = ReadQubitCount(target.sheet);
-    ExportFileWriter file(fileName(kRegistersFile));
-    for (int r = qubits - 1; r >= 0; --r) {
-        Selector *reg = target.sheet.registers[std::size_t(r)];
-        const int chosen = ExportedRegisterIndex(reg->currentText());
-        reg->chooseItem(chosen);
-        file.write(RegisterTable[std::size_t(chosen)].token + kSpace);
-    }
-    file.close();
-    target.progress.stepBy(25);
-}
-
-void ExportPhases(const ExportTarget &target)
-{
-    const Dimensions d = ReadDimensions(target.sheet);
-    int filled = 0;
-    ExportFileWriter file(fileName(kPhasesFile));
-    for (int r = d.qubits - 1; r >= 0; --r) {
-        for (int c = 0; c < d.steps; ++c) {
-            ParameterField *param = target.sheet.cell(r, c).param;
-            if (param->text().isEmpty()) {
-                // An emptied field keeps a fuchsia mark it had.
-                param->setText(QStringLiteral("0"));
-                SetBold(param, true);
-                ++filled;
-            } else {
-                if (!PhaseInRange(StrToInt(param->text()))) {
-                    // The phase file stops before this cell; the gates still go out.
-                    ShowInformation(boxParent(target), QString::fromLatin1(kPhaseRangeMessage));
-                    SetFuchsia(param, true);
-                    file.close();
-                    return;
-                }
-                SetFuchsia(param, false);
-            }
-            // As typed, not as parsed: "+45" stays "+45".
-            file.write(param->text() + kSpace);
-        }
-    }
-    file.close();
-    target.status.setPanelText(1, IntToStr(filled) + QStringLiteral(" EDB"));
-    target.progress.stepBy(50);
-}
-
-void ExportGates(const ExportTarget &target)
-{
-    const Dimensions d = ReadDimensions(target.sheet);
-    int defaulted = 0;
-    ExportFileWriter file(fileName(kGatesFile));
-    for (int r = d.qubits - 1; r >= 0; --r) {
-        for (int c = 0; c < d.steps; ++c) {
-            Selector *gate = target.sheet.cell(r, c).gate;
-            int chosen = ExportedGateIndex(gate->currentText());
-            if (chosen < 0) {
-                chosen = 0;
-                SetBold(gate, true);
-                ++defaulted;
-            }
-            gate->chooseItem(chosen);
-            file.write(QString::number(GateTable[std::size_t(chosen)].code) + kSpace);
-        }
-    }
-    file.close();
-    target.progress.stepBy(50);
-
-    if (defaulted > 0) {
-        target.status.setPanelText(1,
-                                   target.status.panelText(1) + QStringLiteral(" and ")
-                                       + IntToStr(defaulted)
-                                       + QStringLiteral(" CBB set to default"));
-    } else {
-        target.status.setPanelText(1, QStringLiteral("No auto fill"));
-    }
+    applyRunPlan(run, PlanRun(ReadCircuit(run.sheet)));
 }

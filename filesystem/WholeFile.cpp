@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/resource.h>
@@ -39,11 +38,9 @@ bool firstTimeIn(int dir)
     return true;
 }
 
-} // namespace
-
 // One save: the folder held open, so the temporary name and the target are
 // reached from it and no path grows past what the system accepts.
-class WholeFileWriter::Save
+class Save
 {
 public:
     Save(const QString &path, TemporaryFile temporary)
@@ -69,8 +66,8 @@ public:
     Save(const Save &) = delete;
     Save &operator=(const Save &) = delete;
 
-    // Everything that can stop the save before its bytes are known: the
-    // target looked at, the file that takes its place made.
+    // The target looked at and the file that will take its place made;
+    // commit() then writes the bytes and names it.
     void open(StaleTemporaries stale)
     {
         if (stale == StaleTemporaries::RemoveEachTime || firstTimeIn(m_dir))
@@ -260,24 +257,12 @@ private:
     std::optional<SaveWatcher> m_watcher;
 };
 
-WholeFileWriter::WholeFileWriter(const QString &path, TemporaryFile temporary,
-                                 StaleTemporaries stale)
-    : m_save(std::make_unique<Save>(path, temporary))
-{
-    m_save->open(stale);
-}
-
-WholeFileWriter::~WholeFileWriter() = default;
-
-void WholeFileWriter::commit(const QByteArray &bytes)
-{
-    const std::unique_ptr<Save> save = std::move(m_save);
-    if (save)
-        save->commit(bytes);
-}
+} // namespace
 
 void WriteWholeFile(const QString &path, const QByteArray &bytes, TemporaryFile temporary,
                     StaleTemporaries stale)
 {
-    WholeFileWriter(path, temporary, stale).commit(bytes);
+    Save save(path, temporary);
+    save.open(stale);
+    save.commit(bytes);
 }

@@ -205,7 +205,7 @@ QStringList fillSheet(Harness &h, const QByteArray &input)
         cell.param->setText(nextText());
         cell.gate->setEditText(nextText());
         // Marks of an earlier input must not decide this one.
-        SetFuchsia(cell.param, false);
+        MarkRefusedPhase(cell.param, false);
     }
 
     return SheetTexts(sheet);

@@ -32,9 +32,10 @@ require_packages() {
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation)
 # The test suite also checks the installed desktop entry, circuit-file type,
 # manual page and metainfo, and compiles the pictures' TeX with quantikz
-# (which needs latex-extra's packages).
+# (which needs latex-extra's packages), and checks the pictures' PDF with qpdf and
+# by drawing it with poppler's pdftoppm.
 TEST_PACKAGES=(desktop-file-utils libxml2-utils shared-mime-info groff-base appstream
-    texlive-latex-extra)
+    texlive-latex-extra qpdf poppler-utils)
 # The Debian package: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) on
 # the files that `file` calls ELF; then lintian and the validators check it.
 PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)

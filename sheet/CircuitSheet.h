@@ -1,5 +1,7 @@
 #pragma once
 
+#include "circuit/Circuit.h"
+
 #include <QRect>
 
 #include <array>
@@ -12,9 +14,6 @@ class Selector;
 class SelectorVocabulary;
 
 // The circuit lives in the window's controls; these tables only refer to them.
-inline constexpr int kRows = 8; // qubits
-inline constexpr int kColumns = 16; // computation steps
-inline constexpr int kCells = kRows * kColumns;
 
 struct SheetCell
 {

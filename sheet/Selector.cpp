@@ -118,7 +118,7 @@ ParameterField::ParameterField(QValidator *validator, QWidget *parent)
     setMaxLength(kMaxTextLength);
 }
 
-void SetBold(QLineEdit *edit, bool bold)
+void MarkFilledByRun(QLineEdit *edit, bool bold)
 {
     if (edit->font().bold() == bold)
         return;
@@ -127,26 +127,26 @@ void SetBold(QLineEdit *edit, bool bold)
     edit->setFont(font);
 }
 
-void SetBold(Selector *selector, bool bold)
+void MarkFilledByRun(Selector *selector, bool bold)
 {
     // On the line edit: a font set on the combo box itself would also build
     // its drop-down list.
-    SetBold(selector->lineEdit(), bold);
+    MarkFilledByRun(selector->lineEdit(), bold);
 }
 
-bool IsBold(const QLineEdit *edit)
+bool IsMarkedFilledByRun(const QLineEdit *edit)
 {
     return edit->font().bold();
 }
 
-bool IsBold(const Selector *selector)
+bool IsMarkedFilledByRun(const Selector *selector)
 {
-    return IsBold(selector->lineEdit());
+    return IsMarkedFilledByRun(selector->lineEdit());
 }
 
-void SetFuchsia(QLineEdit *edit, bool fuchsia)
+void MarkRefusedPhase(QLineEdit *edit, bool fuchsia)
 {
-    if (IsFuchsia(edit) == fuchsia)
+    if (IsMarkedRefusedPhase(edit) == fuchsia)
         return;
     if (fuchsia) {
         QPalette palette = edit->palette();
@@ -157,17 +157,17 @@ void SetFuchsia(QLineEdit *edit, bool fuchsia)
     }
 }
 
-void SetFuchsia(Selector *selector, bool fuchsia)
+void MarkRefusedPhase(Selector *selector, bool fuchsia)
 {
-    SetFuchsia(selector->lineEdit(), fuchsia);
+    MarkRefusedPhase(selector->lineEdit(), fuchsia);
 }
 
-bool IsFuchsia(const QLineEdit *edit)
+bool IsMarkedRefusedPhase(const QLineEdit *edit)
 {
     return edit->palette().color(QPalette::Base) == kFuchsia;
 }
 
-bool IsFuchsia(const Selector *selector)
+bool IsMarkedRefusedPhase(const Selector *selector)
 {
-    return IsFuchsia(selector->lineEdit());
+    return IsMarkedRefusedPhase(selector->lineEdit());
 }

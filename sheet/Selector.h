@@ -1,5 +1,7 @@
 #pragma once
 
+#include "circuit/Circuit.h"
+
 #include <QColor>
 #include <QComboBox>
 #include <QLineEdit>
@@ -40,12 +42,7 @@ public:
     void chooseItem(int index);
 };
 
-// The longest text a control holds, however it comes: typed, pasted, or read
-// from a circuit file, whose longer line is cut to it. Qt lays out a line
-// edit's whole text on every change and paint: tens of millions of
-// characters overflow its layout and crash, millions freeze the window. This
-// is Qt's own default, and no phase or gate comes near it.
-inline constexpr int kMaxTextLength = 32767;
+// Every control holds at most kMaxTextLength characters.
 
 // A cell's phase field.
 class ParameterField : public QLineEdit
@@ -56,13 +53,14 @@ public:
     ParameterField(QValidator *validator, QWidget *parent);
 };
 
-// The marks the export leaves on a cell.
-void SetBold(QLineEdit *edit, bool bold);
-void SetBold(Selector *selector, bool bold);
-bool IsBold(const QLineEdit *edit);
-bool IsBold(const Selector *selector);
-void SetFuchsia(QLineEdit *edit, bool fuchsia);
-void SetFuchsia(Selector *selector, bool fuchsia);
-bool IsFuchsia(const QLineEdit *edit);
-bool IsFuchsia(const Selector *selector);
+// The marks Run leaves on a cell: a text Run filled in (shown bold), and a
+// phase Run refused (a fuchsia background), which Run also takes off again.
+void MarkFilledByRun(QLineEdit *edit, bool bold);
+void MarkFilledByRun(Selector *selector, bool bold);
+bool IsMarkedFilledByRun(const QLineEdit *edit);
+bool IsMarkedFilledByRun(const Selector *selector);
+void MarkRefusedPhase(QLineEdit *edit, bool fuchsia);
+void MarkRefusedPhase(Selector *selector, bool fuchsia);
+bool IsMarkedRefusedPhase(const QLineEdit *edit);
+bool IsMarkedRefusedPhase(const Selector *selector);
 inline const QColor kFuchsia(255, 0, 255);

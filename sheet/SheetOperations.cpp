@@ -1,25 +1,9 @@
 #include "sheet/SheetOperations.h"
 
 #include "sheet/Selector.h"
-#include "text/Errors.h"
-#include "text/IntegerText.h"
+#include "text/TextCodec.h"
 
 #include <QWidget>
-
-namespace {
-
-int checkedCount(const QString &text, int limit, const char *what)
-{
-    const int value = StrToInt(text);
-    if (value < 0 || value > limit) {
-        throw RangeError(QStringLiteral("'%1' is not a valid number of %2: it must be 0 to %3")
-                             .arg(text, QLatin1String(what))
-                             .arg(limit));
-    }
-    return value;
-}
-
-} // namespace
 
 void BindCellControls(CircuitSheet &sheet, const SheetControls &controls)
 {
@@ -30,22 +14,40 @@ void BindCellControls(CircuitSheet &sheet, const SheetControls &controls)
         sheet.cells[k] = SheetCell {controls.edit[k], controls.comboBox[k]};
 }
 
-Dimensions ParseDimensions(const CircuitSheet &sheet)
+Circuit ReadCircuit(const CircuitSheet &sheet)
 {
-    // The qubit count first, so when both are bad the error names it.
-    const int qubits = StrToInt(sheet.qubitCount->currentText());
-    return {qubits, StrToInt(sheet.stepCount->currentText())};
+    Circuit circuit;
+    circuit.qubitCount = TextCodec::encode(sheet.qubitCount->currentText());
+    circuit.stepCount = TextCodec::encode(sheet.stepCount->currentText());
+    for (std::size_t r = 0; r < circuit.states.size(); ++r) {
+        circuit.states[r] = TextCodec::encode(sheet.registers[r]->currentText());
+        circuit.stateItems[r] = sheet.registers[r]->currentIndex();
+    }
+    for (std::size_t k = 0; k < circuit.cells.size(); ++k) {
+        const SheetCell &cell = sheet.cells[k];
+        circuit.cells[k]
+            = CircuitCell {TextCodec::encode(cell.param->text()),
+                           TextCodec::encode(cell.gate->currentText()), cell.gate->currentIndex()};
+    }
+    return circuit;
 }
 
-int ReadQubitCount(const CircuitSheet &sheet)
+void SetCircuitTexts(CircuitSheet &sheet, const Circuit &circuit)
 {
-    return checkedCount(sheet.qubitCount->currentText(), kRows, "qubits");
+    // A selector's text is set as it stands; its chosen item is left alone.
+    sheet.qubitCount->setEditText(TextCodec::decode(circuit.qubitCount));
+    sheet.stepCount->setEditText(TextCodec::decode(circuit.stepCount));
+    for (std::size_t r = 0; r < circuit.states.size(); ++r)
+        sheet.registers[r]->setEditText(TextCodec::decode(circuit.states[r]));
+    for (std::size_t k = 0; k < circuit.cells.size(); ++k) {
+        sheet.cells[k].param->setText(TextCodec::decode(circuit.cells[k].phase));
+        sheet.cells[k].gate->setEditText(TextCodec::decode(circuit.cells[k].gate));
+    }
 }
 
 Dimensions ReadDimensions(const CircuitSheet &sheet)
 {
-    const int qubits = ReadQubitCount(sheet);
-    return {qubits, checkedCount(sheet.stepCount->currentText(), kColumns, "steps")};
+    return ReadDimensions(sheet.qubitCount->currentText(), sheet.stepCount->currentText());
 }
 
 void ApplyDimensions(CircuitSheet &sheet)
@@ -66,7 +68,7 @@ void ApplyDimensions(CircuitSheet &sheet)
     }
 }
 
-void ClearSheetForOpen(CircuitSheet &sheet)
+void ClearSheet(CircuitSheet &sheet)
 {
     const RepaintOnce repaint(sheet);
     for (int r = 0; r < kRows; ++r) {
@@ -88,10 +90,10 @@ void ClearSheetForOpen(CircuitSheet &sheet)
 void ClearMarks(CircuitSheet &sheet)
 {
     for (SheetCell &cell : sheet.cells) {
-        SetFuchsia(cell.param, false);
-        SetFuchsia(cell.gate, false);
-        SetBold(cell.param, false);
-        SetBold(cell.gate, false);
+        MarkRefusedPhase(cell.param, false);
+        MarkRefusedPhase(cell.gate, false);
+        MarkFilledByRun(cell.param, false);
+        MarkFilledByRun(cell.gate, false);
     }
 }
 

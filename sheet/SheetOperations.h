@@ -1,25 +1,23 @@
 #pragma once
 
+#include "circuit/Circuit.h"
 #include "sheet/CircuitSheet.h"
 
 class QWidget;
 
-struct Dimensions
-{
-    int qubits = 0;
-    int steps = 0;
-};
-
 // Fills the cell tables from the controls, by their naming order.
 void BindCellControls(CircuitSheet &sheet, const SheetControls &controls);
 
-// The dimension texts parsed as integers, the qubit count first; a text that
-// is not an integer raises ConvertError.
-Dimensions ParseDimensions(const CircuitSheet &sheet);
+// The circuit the controls hold, every text in the code page (a character
+// outside it raises CalvexError) and the selectors' chosen items.
+Circuit ReadCircuit(const CircuitSheet &sheet);
 
-// As above, and a value the grid cannot hold (qubits 0..8, steps 0..16)
-// raises RangeError: nothing ever walks past the grid.
-int ReadQubitCount(const CircuitSheet &sheet);
+// Sets every text of the sheet from the circuit's as they stand, in the
+// circuit file's order: no item is chosen and nothing is parsed or checked.
+void SetCircuitTexts(CircuitSheet &sheet, const Circuit &circuit);
+
+// The dimensions of the count selectors' texts, read by the rules of
+// circuit/Circuit.h.
 Dimensions ReadDimensions(const CircuitSheet &sheet);
 
 // Hides, empties and resets ("I") every cell outside the dimensions, and
@@ -28,8 +26,9 @@ Dimensions ReadDimensions(const CircuitSheet &sheet);
 void ApplyDimensions(CircuitSheet &sheet);
 
 // Shows, disables and empties every cell and resets every initial state to
-// "NoP"; marks and the dimension selectors are left as they are.
-void ClearSheetForOpen(CircuitSheet &sheet);
+// "NoP"; marks and the dimension selectors are left as they are. Open does
+// this before its dialog, and Reset all as part of the reset.
+void ClearSheet(CircuitSheet &sheet);
 
 // Gives every cell its normal background and font again.
 void ClearMarks(CircuitSheet &sheet);

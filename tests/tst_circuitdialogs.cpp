@@ -1,4 +1,5 @@
 #include "files/CircuitDialogs.h"
+#include "support/CircuitFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
 #include "ui/MainWindow.h"
@@ -217,14 +218,9 @@ void cancel(QFileDialog &dialog)
 // A circuit file that says which it is through its first cell's phase.
 void writeCircuit(const QString &path, const QString &tag)
 {
-    QByteArrayList lines {"1", "1"};
-    for (int r = 0; r < kRows; ++r)
-        lines << "NoP";
-    for (int k = 0; k < kCells; ++k)
-        lines << ""
-              << "I";
-    lines[10] = tag.toLatin1();
-    WriteFileBytes(path, lines.join("\r\n") + "\r\n");
+    Circuit circuit = BlankCircuit("1", "1");
+    circuit.cell(0, 0).phase = tag.toLatin1();
+    WriteFileBytes(path, CircuitFileOf(circuit));
 }
 
 // How the user gives the dialog its first path.

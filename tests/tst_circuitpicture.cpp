@@ -1,3 +1,5 @@
+#include "circuit/PictureLayout.h"
+#include "circuit/PictureRules.h"
 #include "files/CircuitFile.h"
 #include "files/CircuitPicture.h"
 #include "sheet/DetachedSheet.h"
@@ -7,6 +9,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
 #include "text/Errors.h"
+#include "text/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +17,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -26,6 +30,8 @@
 
 // The circuits drawn here and their golden pictures live in tests/pictures.
 // CALVEX_UPDATE_GOLDENS=1 rewrites the goldens from what the code draws now.
+
+Q_DECLARE_METATYPE(PictureOptions)
 
 namespace {
 
@@ -46,15 +52,18 @@ QString circuitPath(const QString &circuit)
 const QStringList kCircuits = {
     QStringLiteral("two-by-three"), QStringLiteral("one-by-one"), QStringLiteral("full"),
     QStringLiteral("controls"),     QStringLiteral("typos"),      QStringLiteral("refused"),
-    QStringLiteral("states"),
+    QStringLiteral("states"),       QStringLiteral("rules"),
 };
+
+using Mark = PictureMark;
+using Place = PicturePhasePlace;
 
 // The picture of a circuit file as an Open in the editor leaves the sheet.
 CircuitPicture openPicture(const QString &path)
 {
     ScriptedDialogs dialogs;
     DetachedSheet detached;
-    ClearSheetForOpen(detached.sheet);
+    ClearSheet(detached.sheet);
     LoadCircuitFile(detached.sheet, path, &detached.host);
     return ReadCircuitPicture(detached.sheet, QFileInfo(path).fileName());
 }
@@ -138,8 +147,10 @@ private Q_SLOTS:
     void readsTheCircuitAsRunExportsIt_data();
     void readsTheCircuitAsRunExportsIt();
     void reportsWhatRunWouldRefuse();
-    void cntrJoinsTheOtherCellsOfItsStep_data();
-    void cntrJoinsTheOtherCellsOfItsStep();
+    void drawsEachCellByItsRule_data();
+    void drawsEachCellByItsRule();
+    void joinsACntrToTheGatesItControls_data();
+    void joinsACntrToTheGatesItControls();
     void leavesTheSheetAsItWas();
 
     void goldens_data();
@@ -153,6 +164,9 @@ private Q_SLOTS:
     void inkLiesInItsBoxesAndNowhereElse();
     void pngIsTheSvgAtTwiceItsSize();
     void texCompilesWithQuantikz();
+    void everyCharacterInEveryFormat();
+    void pdfIsTheSameDrawing_data();
+    void pdfIsTheSameDrawing();
     void texStructure();
 
     void formatFromExtension_data();
@@ -167,6 +181,9 @@ private Q_SLOTS:
 
 private:
     QByteArray golden(const QString &name, const QByteArray &actual);
+    // Ink only where the layout puts a part, and in every part; red only in
+    // refused phases. The image is the picture at scale times its size.
+    void checkInk(const QImage &image, const PictureLayout &layout, double scale);
 };
 
 void TestCircuitPicture::readsTheCircuitAsRunExportsIt_data()
@@ -246,41 +263,113 @@ void TestCircuitPicture::reportsWhatRunWouldRefuse()
     QCOMPARE(states.states, QList<int>({0, 1, 2, 0}));
 }
 
-void TestCircuitPicture::cntrJoinsTheOtherCellsOfItsStep_data()
+void TestCircuitPicture::drawsEachCellByItsRule_data()
 {
+    QTest::addColumn<QString>("circuit");
+    QTest::addColumn<int>("qubit");
     QTest::addColumn<int>("step");
-    QTest::addColumn<int>("high");
-    QTest::addColumn<int>("low"); // -1: no line
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("phase");
 
-    QTest::newRow("two Cntr and a CCN") << 0 << 2 << 0;
-    QTest::newRow("Cntr between two boxes, I in the way") << 1 << 3 << 0;
-    QTest::newRow("Cntr alone") << 2 << -1 << -1;
-    QTest::newRow("partner Run defaults to I") << 3 << -1 << -1;
-    QTest::newRow("boxes without Cntr") << 4 << -1 << -1;
+    const auto row = [](const char *name, const char *circuit, int q, int s, Mark mark,
+                        Place place = Place::None, const char *text = "", const char *phase = "") {
+        QTest::newRow(name) << QString::fromUtf8(circuit) << q << s << int(mark) << int(place)
+                            << QString::fromUtf8(text) << QString::fromUtf8(phase);
+    };
+    row("CN with a Cntr: a target, its phase beside", "rules", 0, 0, Mark::Target, Place::Beside,
+        "", "\u221245");
+    row("the Cntr of a CN", "rules", 2, 0, Mark::Control);
+    row("CCN with two Cntr: a target", "rules", 4, 1, Mark::Target);
+    row("H in a controlled step stands alone", "rules", 1, 1, Mark::Box, Place::None, "H");
+    row("CPh with a Cntr: a dot, its phase beside", "rules", 1, 2, Mark::PhaseDot, Place::Beside,
+        "", "90");
+    row("a Cntr's phase beside it", "rules", 2, 3, Mark::Control, Place::Beside, "", "\u221230");
+    row("a controlled Ft1 stays a box, its phase in it", "rules", 4, 3, Mark::Box, Place::InBox,
+        "Ft1", "45");
+    row("a controlled Ft2 stays a box", "rules", 0, 3, Mark::Box, Place::None, "Ft2");
+    row("Ph beside a Cntr: a box, minus sign of print", "rules", 1, 4, Mark::Box, Place::InBox,
+        "Ph", "\u221290");
+    row("CN without a Cntr: a box", "rules", 0, 5, Mark::Box, Place::None, "CN");
+    row("CPh without a Cntr: a box, its phase in it", "rules", 2, 5, Mark::Box, Place::InBox, "CPh",
+        "10");
+    row("a refused phase on I: beside, as written", "rules", 2, 7, Mark::Wire, Place::Beside, "",
+        "400");
+    row("a refused minus stays as written", "refused", 0, 0, Mark::Wire, Place::Beside, "", "-361");
+    row("a typo: a dashed box", "rules", 3, 7, Mark::DashedBox, Place::None, "cn");
+    row("a typo beside a Cntr: a dashed box", "controls", 0, 3, Mark::DashedBox, Place::None, "cn");
 }
 
-void TestCircuitPicture::cntrJoinsTheOtherCellsOfItsStep()
+void TestCircuitPicture::drawsEachCellByItsRule()
 {
+    QFETCH(QString, circuit);
+    QFETCH(int, qubit);
+    QFETCH(int, step);
+    QFETCH(int, mark);
+    QFETCH(int, place);
+    QFETCH(QString, text);
+    QFETCH(QString, phase);
+
+    const CircuitPicture picture = openPicture(circuitPath(circuit));
+    for (const bool top : {false, true}) {
+        const PictureDrawing drawing(picture, PictureOptions {top, {}, false});
+        QCOMPARE(drawing.rowOf(qubit), top ? qubit : picture.qubits - 1 - qubit);
+        const DrawnCell &cell = drawing.cell(drawing.rowOf(qubit), step);
+        QCOMPARE(int(cell.mark), mark);
+        QCOMPARE(int(cell.phasePlace()), place);
+        QCOMPARE(cell.text, text);
+        QCOMPARE(cell.phase, phase);
+    }
+}
+
+void TestCircuitPicture::joinsACntrToTheGatesItControls_data()
+{
+    QTest::addColumn<QString>("circuit");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("high"); // the qubits the line joins; -1: no line
+    QTest::addColumn<int>("low");
+
+    QTest::newRow("CN and its Cntr, I between") << "rules" << 0 << 2 << 0;
+    QTest::newRow("CCN and two Cntr, H between") << "rules" << 1 << 4 << 0;
+    QTest::newRow("CPh and its Cntr") << "rules" << 2 << 3 << 1;
+    QTest::newRow("Ft1, Ft2 and a Cntr") << "rules" << 3 << 4 << 0;
+    QTest::newRow("H and Ph beside a Cntr") << "rules" << 4 << -1 << -1;
+    QTest::newRow("CN and CPh without a Cntr") << "rules" << 5 << -1 << -1;
+    QTest::newRow("two Cntr alone") << "rules" << 6 << -1 << -1;
+    QTest::newRow("past a typo and a refused phase") << "rules" << 7 << 4 << 0;
+    QTest::newRow("two Cntr and a CCN") << "controls" << 0 << 2 << 0;
+    QTest::newRow("Ph above a Cntr and a CN") << "controls" << 1 << 1 << 0;
+    QTest::newRow("Cntr alone") << "controls" << 2 << -1 << -1;
+    QTest::newRow("partner Run defaults to I") << "controls" << 3 << -1 << -1;
+}
+
+void TestCircuitPicture::joinsACntrToTheGatesItControls()
+{
+    QFETCH(QString, circuit);
     QFETCH(int, step);
     QFETCH(int, high);
     QFETCH(int, low);
 
-    const CircuitPicture picture = openPicture(circuitPath(QStringLiteral("controls")));
-    const std::optional<PictureLink> &link = picture.links[step];
-    if (high < 0) {
-        QVERIFY(!link);
-        return;
+    const CircuitPicture picture = openPicture(circuitPath(circuit));
+    for (const bool top : {false, true}) {
+        const PictureDrawing drawing(picture, PictureOptions {top, {}, false});
+        const std::optional<DrawnLink> &link = drawing.link(step);
+        if (high < 0) {
+            QVERIFY(!link);
+            continue;
+        }
+        QVERIFY(link);
+        QCOMPARE(link->topRow, drawing.rowOf(top ? low : high));
+        QCOMPARE(link->bottomRow, drawing.rowOf(top ? high : low));
     }
-    QVERIFY(link);
-    QCOMPARE(link->highQubit, high);
-    QCOMPARE(link->lowQubit, low);
 }
 
 void TestCircuitPicture::leavesTheSheetAsItWas()
 {
     ScriptedDialogs dialogs;
     DetachedSheet detached;
-    ClearSheetForOpen(detached.sheet);
+    ClearSheet(detached.sheet);
     LoadCircuitFile(detached.sheet, circuitPath(QStringLiteral("refused")), &detached.host);
     const QByteArray before = CircuitFileBytes(detached.sheet);
     ReadCircuitPicture(detached.sheet, QStringLiteral("refused.orv"));
@@ -300,24 +389,47 @@ QByteArray TestCircuitPicture::golden(const QString &name, const QByteArray &act
 void TestCircuitPicture::goldens_data()
 {
     QTest::addColumn<QString>("circuit");
-    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("file"); // in tests/pictures
+    QTest::addColumn<PictureOptions>("options");
     for (const QString &circuit : kCircuits) {
         for (const char *extension : {"svg", "tex"}) {
-            QTest::newRow(qPrintable(circuit + QLatin1Char('.') + QLatin1String(extension)))
-                << circuit << QString::fromLatin1(extension);
+            const QString file = circuit + QLatin1Char('.') + QLatin1String(extension);
+            QTest::newRow(qPrintable(file)) << circuit << file << PictureOptions();
         }
     }
+    const PictureOptions top {true, {}, false};
+    const PictureOptions white {false, 0xFFFFFFFF, false};
+    const PictureOptions standalone {false, {}, true};
+    QTest::newRow("qubit 0 on top, SVG") << "rules"
+                                         << "rules-qubit0-top.svg" << top;
+    QTest::newRow("qubit 0 on top, TeX") << "rules"
+                                         << "rules-qubit0-top.tex" << top;
+    QTest::newRow("a background") << "rules"
+                                  << "rules-white.svg" << white;
+    QTest::newRow("half transparent")
+        << "two-by-three"
+        << "two-by-three-translucent.svg" << PictureOptions {false, 0x80336699, false};
+    QTest::newRow("standalone TeX") << "rules"
+                                    << "rules-standalone.tex" << standalone;
+    QTest::newRow("PDF") << "rules"
+                         << "rules.pdf" << PictureOptions();
+    QTest::newRow("PDF, qubit 0 on top, a background")
+        << "rules"
+        << "rules-qubit0-top-white.pdf" << PictureOptions {true, 0xFFFFFFFF, false};
+    // The README's example picture, drawn as the README says.
+    QTest::newRow("README") << "rules"
+                            << "../../docs/circuit.svg" << white;
 }
 
 void TestCircuitPicture::goldens()
 {
     QFETCH(QString, circuit);
-    QFETCH(QString, extension);
+    QFETCH(QString, file);
+    QFETCH(PictureOptions, options);
 
     const CircuitPicture picture = openPicture(circuitPath(circuit));
-    const PictureFormat format = *PictureFormatOf(QStringLiteral("x.") + extension);
-    const QByteArray actual = PictureBytes(picture, format);
-    const QByteArray expected = golden(circuit + QLatin1Char('.') + extension, actual);
+    const QByteArray actual = PictureBytes(picture, *PictureFormatOf(file), options);
+    const QByteArray expected = golden(file, actual);
     if (actual != expected) {
         // Line by line, so the failure names the first line that moved.
         const QList<QByteArray> a = actual.split('\n');
@@ -333,13 +445,15 @@ void TestCircuitPicture::sameBytesEveryTime_data()
     QTest::newRow("svg") << QStringLiteral("svg");
     QTest::newRow("png") << QStringLiteral("png");
     QTest::newRow("tex") << QStringLiteral("tex");
+    QTest::newRow("pdf") << QStringLiteral("pdf");
 }
 
 void TestCircuitPicture::sameBytesEveryTime()
 {
     QFETCH(QString, extension);
     const PictureFormat format = *PictureFormatOf(QStringLiteral("x.") + extension);
-    for (const QString &circuit : {QStringLiteral("full"), QStringLiteral("refused")}) {
+    for (const QString &circuit :
+         {QStringLiteral("full"), QStringLiteral("refused"), QStringLiteral("rules")}) {
         const QByteArray first = PictureBytes(openPicture(circuitPath(circuit)), format);
         // A locale with a decimal comma and other digits' grouping changes nothing.
         const QLocale previous;
@@ -361,7 +475,8 @@ void TestCircuitPicture::svgIsXmlWithTitleAndFittedViewBox()
 {
     QFETCH(QString, circuit);
     const CircuitPicture picture = openPicture(circuitPath(circuit));
-    const PictureLayout layout(picture);
+    const PictureDrawing drawing(picture, {});
+    const PictureLayout layout(drawing);
     QXmlStreamReader xml(PictureSvg(picture));
 
     QString title;
@@ -382,7 +497,7 @@ void TestCircuitPicture::svgIsXmlWithTitleAndFittedViewBox()
                 QCOMPARE(attributes.value(QLatin1String("width")).toInt(), size.width());
                 QCOMPARE(attributes.value(QLatin1String("height")).toInt(), size.height());
             }
-            // Nothing paints the background.
+            // Nothing paints the background unless asked to.
             QVERIFY(xml.name() != QLatin1String("rect")
                     || attributes.value(QLatin1String("width")).toDouble() < layout.size().width());
             const bool family = (!familyStack.isEmpty() && familyStack.back())
@@ -407,19 +522,24 @@ void TestCircuitPicture::svgIsXmlWithTitleAndFittedViewBox()
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QCOMPARE(title, circuit + QStringLiteral(".orv"));
 
-    // Every name, label and phase is a text: a box's name stays searchable.
+    // Every label, name in a box and phase is a text: a box's name stays
+    // searchable. Kets and minus signs as print has them.
     QStringList expected;
     for (int q = 0; q < picture.qubits; ++q) {
         QString label = QString::number(q);
         if (picture.states[q] > 0)
-            label += picture.states[q] == 1 ? QStringLiteral(": |0>") : QStringLiteral(": |1>");
+            label += picture.states[q] == 1 ? QStringLiteral(": |0\u27E9")
+                                            : QStringLiteral(": |1\u27E9");
         expected << label;
         for (int s = 0; s < picture.steps; ++s) {
-            const PictureCell &cell = picture.cell(q, s);
-            if (cell.shape == Shape::Box || cell.shape == Shape::Unknown)
+            const DrawnCell &cell = drawing.cell(drawing.rowOf(q), s);
+            if (cell.hasBox())
                 expected << cell.text;
-            if (!cell.phase.isEmpty())
-                expected << cell.phase;
+            const PictureCell &read = picture.cell(q, s);
+            if (!read.phase.isEmpty()) {
+                expected << (read.refused ? read.phase
+                                          : QString(read.phase).replace(u'-', QChar(0x2212)));
+            }
         }
     }
     expected.sort();
@@ -428,57 +548,111 @@ void TestCircuitPicture::svgIsXmlWithTitleAndFittedViewBox()
     QVERIFY(!sansSerif.contains(false));
 }
 
+// The picture's SVG with only its texts, or with everything but its texts.
+static QByteArray svgPart(const QByteArray &svg, bool texts)
+{
+    static const QRegularExpression text(QStringLiteral("<text [^\n]*</text>\n"));
+    static const QRegularExpression drawn(QStringLiteral("<(line|rect|circle) [^\n]*/>\n"));
+    return QString::fromUtf8(svg).remove(texts ? drawn : text).toUtf8();
+}
+
 void TestCircuitPicture::inkLiesInItsBoxesAndNowhereElse_data()
 {
-    svgIsXmlWithTitleAndFittedViewBox_data();
+    QTest::addColumn<QString>("circuit");
+    QTest::addColumn<bool>("top");
+    for (const QString &circuit : kCircuits)
+        QTest::newRow(qPrintable(circuit)) << circuit << false;
+    QTest::newRow("rules, qubit 0 on top") << QStringLiteral("rules") << true;
 }
 
 void TestCircuitPicture::inkLiesInItsBoxesAndNowhereElse()
 {
     QFETCH(QString, circuit);
+    QFETCH(bool, top);
     const CircuitPicture picture = openPicture(circuitPath(circuit));
-    const PictureLayout layout(picture);
-    const QImage image = render(PictureSvg(picture), layout.size());
+    const PictureOptions options {top, {}, false};
+    const PictureDrawing drawing(picture, options);
+    const PictureLayout layout(drawing);
+    const QByteArray svg = PictureSvg(picture, options);
+    checkInk(render(svg, layout.size()), layout, 1);
 
+    // No text on or across a line, a box, a dot or a circled plus: no pixel
+    // has ink of both, at twice the size for finer pixels.
+    const QImage texts = render(svgPart(svg, true), layout.size() * 2);
+    const QImage strokes = render(svgPart(svg, false), layout.size() * 2);
+    QVERIFY(InkRegions::hasInk(texts, texts.rect()));
+    QVERIFY(InkRegions::hasInk(strokes, strokes.rect()));
+    for (int y = 0; y < texts.height(); ++y) {
+        for (int x = 0; x < texts.width(); ++x) {
+            QVERIFY2(qAlpha(texts.pixel(x, y)) == 0 || qAlpha(strokes.pixel(x, y)) == 0,
+                     qPrintable(QStringLiteral("text across a line at %1, %2").arg(x).arg(y)));
+        }
+    }
+}
+
+void TestCircuitPicture::checkInk(const QImage &image, const PictureLayout &layout, double scale)
+{
+    const PictureDrawing &drawing = layout.drawing();
     // The rules the drawing follows, independently of where the code puts
-    // things: qubit n - 1 on top, evenly spaced, equal columns.
-    for (int q = 1; q < picture.qubits; ++q)
-        QVERIFY(layout.wireY(q) < layout.wireY(q - 1));
-    QCOMPARE(layout.wireRight() - layout.wireLeft(), picture.steps * layout.columnWidth());
+    // things: rows evenly spaced from the top, equal columns.
+    for (int r = 2; r < drawing.rows(); ++r)
+        QCOMPARE(layout.wireY(r) - layout.wireY(r - 1), layout.wireY(1) - layout.wireY(0));
+    for (int r = 1; r < drawing.rows(); ++r)
+        QVERIFY(layout.wireY(r) > layout.wireY(r - 1));
+    QCOMPARE(layout.wireRight() - layout.wireLeft(), drawing.steps() * layout.columnWidth());
 
     InkRegions allowed;
     InkRegions red;
-    for (int q = 0; q < picture.qubits; ++q) {
-        const double y = layout.wireY(q);
-        allowed.add(QStringLiteral("label %1").arg(q), layout.labelRect(q));
-        QVERIFY(layout.labelRect(q).right() < layout.wireLeft());
-        allowed.add(QStringLiteral("wire %1").arg(q),
-                    QRectF(layout.wireLeft(), y, layout.wireRight() - layout.wireLeft(), 0));
-        for (int s = 0; s < picture.steps; ++s) {
-            const PictureCell &cell = picture.cell(q, s);
-            const QRectF mark = layout.markRect(q, s);
-            const QRectF phase = layout.phaseRect(q, s);
-            QCOMPARE(mark.isNull(), cell.shape == Shape::Wire);
+    const auto scaled = [scale](const QRectF &rect) {
+        return QRectF(rect.topLeft() * scale, rect.size() * scale);
+    };
+    for (int r = 0; r < drawing.rows(); ++r) {
+        const double y = layout.wireY(r);
+        allowed.add(QStringLiteral("label %1").arg(r), scaled(layout.labelRect(r)));
+        QVERIFY(layout.labelRect(r).right() < layout.wireLeft());
+        allowed.add(
+            QStringLiteral("wire %1").arg(r),
+            scaled(QRectF(layout.wireLeft(), y, layout.wireRight() - layout.wireLeft(), 0)));
+        for (int s = 0; s < drawing.steps(); ++s) {
+            const DrawnCell &cell = drawing.cell(r, s);
+            const QRectF mark = layout.markRect(r, s);
+            const QRectF name = layout.nameRect(r, s);
+            const QRectF phase = layout.phaseRect(r, s);
+            const double left = layout.columnCentre(s) - layout.columnWidth() / 2;
+            const double right = left + layout.columnWidth();
+            QCOMPARE(mark.isNull(), cell.mark == Mark::Wire);
             if (!mark.isNull()) {
                 // Inside its own step, centred on its wire.
-                const double left = layout.columnCentre(s) - layout.columnWidth() / 2;
-                QVERIFY(mark.left() > left && mark.right() < left + layout.columnWidth());
+                QVERIFY(mark.left() > left && mark.right() < right);
                 QCOMPARE(mark.center().y(), y);
-                allowed.add(QStringLiteral("mark ") + cellName(q, s), mark);
+                allowed.add(QStringLiteral("mark ") + cellName(r, s), scaled(mark));
             }
+            QCOMPARE(name.isNull(), !cell.hasBox());
+            if (!name.isNull())
+                QVERIFY(mark.contains(name));
             if (!phase.isNull()) {
-                QVERIFY(phase.top() > y);
-                allowed.add(QStringLiteral("phase ") + cellName(q, s), phase);
+                QVERIFY(phase.right() < right);
+                if (cell.phasePlace() == Place::InBox) {
+                    QVERIFY(mark.contains(phase));
+                    QVERIFY(phase.top() > name.bottom());
+                } else {
+                    // Below its wire and right of its step's line.
+                    QVERIFY(phase.top() > y + 2);
+                    QVERIFY(phase.left() > layout.columnCentre(s) + 2);
+                    QVERIFY(phase.bottom() < y + (layout.wireY(1) - layout.wireY(0)) / 2);
+                    allowed.add(QStringLiteral("phase ") + cellName(r, s), scaled(phase));
+                }
                 if (cell.refused)
-                    red.add(QStringLiteral("red phase ") + cellName(q, s), phase);
+                    red.add(QStringLiteral("red phase ") + cellName(r, s), scaled(phase));
             }
         }
     }
-    for (int s = 0; s < picture.steps; ++s) {
-        if (const auto &link = picture.links[s]) {
-            const double top = layout.wireY(link->highQubit);
+    for (int s = 0; s < drawing.steps(); ++s) {
+        if (const auto &link = drawing.link(s)) {
+            const double from = layout.wireY(link->topRow);
             allowed.add(QStringLiteral("line of step %1").arg(s),
-                        QRectF(layout.columnCentre(s), top, 0, layout.wireY(link->lowQubit) - top));
+                        scaled(QRectF(layout.columnCentre(s), from, 0,
+                                      layout.wireY(link->bottomRow) - from)));
         }
     }
 
@@ -496,11 +670,12 @@ void TestCircuitPicture::inkLiesInItsBoxesAndNowhereElse()
     }
     const QString empty = allowed.emptyRegion(image);
     QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("no ink in ") + empty));
-    for (int q = 0; q < picture.qubits; ++q) {
-        for (int s = 0; s < picture.steps; ++s) {
-            if (picture.cell(q, s).refused) {
-                QVERIFY2(InkRegions::hasInk(image, layout.phaseRect(q, s).toAlignedRect(), isRed),
-                         qPrintable(QStringLiteral("not red: ") + cellName(q, s)));
+    for (int r = 0; r < drawing.rows(); ++r) {
+        for (int s = 0; s < drawing.steps(); ++s) {
+            if (drawing.cell(r, s).refused) {
+                QVERIFY2(InkRegions::hasInk(image, scaled(layout.phaseRect(r, s)).toAlignedRect(),
+                                            isRed),
+                         qPrintable(QStringLiteral("not red: ") + cellName(r, s)));
             }
         }
     }
@@ -509,7 +684,7 @@ void TestCircuitPicture::inkLiesInItsBoxesAndNowhereElse()
 void TestCircuitPicture::pngIsTheSvgAtTwiceItsSize()
 {
     const CircuitPicture picture = openPicture(circuitPath(QStringLiteral("controls")));
-    const QSize size = PictureLayout(picture).size();
+    const QSize size = PictureLayout(PictureDrawing(picture, {})).size();
     QImage png;
     QVERIFY(png.loadFromData(PicturePng(picture), "PNG"));
     QCOMPARE(png.size(), size * 2);
@@ -530,35 +705,249 @@ void TestCircuitPicture::pngIsTheSvgAtTwiceItsSize()
     // Mostly background, and ink there is.
     QVERIFY(transparent > svg.width() * svg.height() / 2);
     QVERIFY(transparent < svg.width() * svg.height());
+
+    // For a dark slide: the background painted, every pixel opaque.
+    QImage white;
+    QVERIFY(
+        white.loadFromData(PicturePng(picture, PictureOptions {false, 0xFFFFFFFF, false}), "PNG"));
+    QCOMPARE(white.size(), size * 2);
+    QCOMPARE(white.pixel(0, 0), qRgb(255, 255, 255));
+    const QImage opaque = white.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < opaque.height(); ++y) {
+        for (int x = 0; x < opaque.width(); ++x)
+            QCOMPARE(qAlpha(opaque.pixel(x, y)), 255);
+    }
+    QCOMPARE(opaque.pixel(0, 0), qRgba(255, 255, 255, 255));
+}
+
+// Runs pdflatex on file in dir; the log when it failed or lost a character,
+// else empty.
+static QByteArray compileFails(const QString &dir, const QString &file)
+{
+    QProcess latex;
+    latex.setWorkingDirectory(dir);
+    latex.start(
+        QStandardPaths::findExecutable(QStringLiteral("pdflatex")),
+        {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-halt-on-error"), file});
+    if (!latex.waitForFinished(180000))
+        return "pdflatex did not finish";
+    const QByteArray log = latex.readAllStandardOutput();
+    if (latex.exitCode() != 0)
+        return log.right(3000);
+    QFile transcript(dir + QLatin1Char('/') + QFileInfo(file).completeBaseName()
+                     + QStringLiteral(".log"));
+    transcript.open(QIODevice::ReadOnly);
+    const QByteArray text = transcript.readAll();
+    if (text.contains("Missing character") || text.contains("LaTeX Warning"))
+        return text.right(3000);
+    return QByteArray();
+}
+
+// A document with nothing but quantikz, as the TeX's first line promises.
+static QByteArray quantikzDocument(const QByteArray &body)
+{
+    return "\\documentclass{article}\n\\usepackage{quantikz}\n\\tracinglostchars=2\n"
+           "\\begin{document}\n"
+        + body + "\\end{document}\n";
 }
 
 void TestCircuitPicture::texCompilesWithQuantikz()
 {
-    const QString pdflatex = QStandardPaths::findExecutable(QStringLiteral("pdflatex"));
-    if (pdflatex.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("pdflatex")).isEmpty())
         QSKIP("pdflatex is not installed (scripts/test.sh installs it)");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QByteArray document = "\\documentclass{article}\n\\usepackage[T1]{fontenc}\n"
-                          "\\usepackage{quantikz}\n\\begin{document}\n";
-    for (const QString &circuit : kCircuits) {
-        const QString name = circuit + QStringLiteral(".tex");
-        WriteFileBytes(dir.filePath(name), ReadFileBytes(picturesDir() + QLatin1Char('/') + name));
-        document += "\\input{" + name.toUtf8() + "}\n\n";
+    QByteArray body;
+    const QStringList goldens
+        = QDir(picturesDir()).entryList({QStringLiteral("*.tex")}, QDir::Files, QDir::Name);
+    QVERIFY(goldens.size() > kCircuits.size());
+    for (const QString &name : goldens) {
+        const QByteArray tex = ReadFileBytes(picturesDir() + QLatin1Char('/') + name);
+        WriteFileBytes(dir.filePath(name), tex);
+        // A standalone picture compiles alone, as it is.
+        if (tex.contains("\\documentclass")) {
+            const QByteArray failure = compileFails(dir.path(), name);
+            QVERIFY2(failure.isEmpty(), failure.constData());
+            continue;
+        }
+        body += "\\input{" + name.toUtf8() + "}\n\n";
     }
-    document += "\\end{document}\n";
-    WriteFileBytes(dir.filePath(QStringLiteral("all.tex")), document);
-
-    QProcess latex;
-    latex.setWorkingDirectory(dir.path());
-    latex.start(pdflatex,
-                {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("-halt-on-error"),
-                 QStringLiteral("all.tex")});
-    QVERIFY(latex.waitForFinished(120000));
-    const QByteArray log = latex.readAllStandardOutput();
-    QVERIFY2(latex.exitCode() == 0, log.right(3000).constData());
-    QVERIFY2(!log.contains("Missing character"), log.constData());
+    WriteFileBytes(dir.filePath(QStringLiteral("all.tex")), quantikzDocument(body));
+    const QByteArray failure = compileFails(dir.path(), QStringLiteral("all.tex"));
+    QVERIFY2(failure.isEmpty(), failure.constData());
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("all.pdf"))).size() > 0);
+}
+
+// Two 8 x 16 circuits whose gates, phases and name hold every character of
+// the code page, each cell one, as the reader shows them (control
+// characters escaped); the names add what no XML can hold.
+static QList<CircuitPicture> everyCharacter()
+{
+    QList<CircuitPicture> pictures;
+    for (int half = 0; half < 2; ++half) {
+        CircuitPicture picture;
+        picture.qubits = 8;
+        picture.steps = 16;
+        picture.states = QList<int>({0, 1, 2, 0, 1, 2, 0, 1});
+        picture.cells.resize(128);
+        for (int i = 0; i < 128; ++i) {
+            const QString ch = TextCodec::decode(QByteArray(1, char(half * 128 + i)));
+            picture.name += ch;
+            PictureCell &cell = picture.cells[i];
+            cell.shape = Shape::Unknown;
+            cell.text = PictureShownText(QStringLiteral("a") + ch + QStringLiteral("b"));
+            cell.phase = PictureShownText(ch + QStringLiteral("1"));
+            cell.refused = true;
+        }
+        picture.name += QStringLiteral("\uFFFE\uFFFF") + QChar(0xD800) + QStringLiteral(".orv");
+        // A Cntr row, so the phases beside dots hold them too.
+        for (int s = 0; s < 16; s += 2)
+            picture.cells[7 * 16 + s].shape = Shape::Control;
+        pictures << picture;
+    }
+    return pictures;
+}
+
+// The same characters read from circuit files, as Open and the picture's
+// reader take them, but for the two that end a line.
+static QList<CircuitPicture> everyByteOpened(const QTemporaryDir &dir)
+{
+    QList<CircuitPicture> pictures;
+    for (int half = 0; half < 2; ++half) {
+        QByteArray file = "8\r\n16\r\n";
+        for (int q = 0; q < 8; ++q)
+            file += QByteArray(1, char(half * 128 + q * 16 + 9)) + "\r\n";
+        for (int i = 0; i < 128; ++i) {
+            const char b = char(half * 128 + i);
+            const QByteArray ch = b == '\n' || b == '\r' ? QByteArray("x") : QByteArray(1, b);
+            file += ch + "1\r\na" + ch + "b\r\n";
+        }
+        const QString path = dir.filePath(QStringLiteral("bytes%1.orv").arg(half));
+        WriteFileBytes(path, file);
+        pictures << openPicture(path);
+    }
+    return pictures;
+}
+
+void TestCircuitPicture::everyCharacterInEveryFormat()
+{
+    QTemporaryDir files;
+    const QList<CircuitPicture> pictures = everyCharacter() + everyByteOpened(files);
+    QVERIFY(
+        PictureVisibleText(pictures[0].name).endsWith(QStringLiteral("\\uFFFE\\uFFFF\\uD800.orv")));
+    for (const CircuitPicture &picture : pictures) {
+        // SVG: XML, its title the name with the characters XML lacks escaped.
+        QXmlStreamReader xml(PictureSvg(picture));
+        QString title;
+        QStringList texts;
+        bool inTitle = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                inTitle = xml.name() == QLatin1String("title");
+                if (xml.name() == QLatin1String("text"))
+                    texts << xml.readElementText();
+            } else if (xml.isCharacters() && inTitle) {
+                title += xml.text();
+            } else if (xml.isEndElement()) {
+                inTitle = false;
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(title, PictureVisibleText(picture.name));
+        const PictureDrawing drawing(picture, {});
+        for (int r = 0; r < drawing.rows(); ++r) {
+            for (int s = 0; s < drawing.steps(); ++s) {
+                const DrawnCell &cell = drawing.cell(r, s);
+                if (cell.hasBox())
+                    QVERIFY2(texts.contains(cell.text), qPrintable(cell.text));
+                if (!cell.phase.isEmpty())
+                    QVERIFY2(texts.contains(cell.phase), qPrintable(cell.phase));
+            }
+        }
+        // PDF: the name in its information, as UTF-16.
+        QVERIFY(PicturePdf(picture).contains("/Title <FEFF"));
+    }
+
+    // TeX: every character compiles in a document that loads quantikz alone.
+    if (QStandardPaths::findExecutable(QStringLiteral("pdflatex")).isEmpty())
+        QSKIP("pdflatex is not installed (scripts/test.sh installs it)");
+    QTemporaryDir dir;
+    QByteArray body;
+    for (const CircuitPicture &picture : pictures)
+        body += PictureTex(picture) + "\n";
+    WriteFileBytes(dir.filePath(QStringLiteral("every.tex")), quantikzDocument(body));
+    const QByteArray failure = compileFails(dir.path(), QStringLiteral("every.tex"));
+    QVERIFY2(failure.isEmpty(), failure.constData());
+}
+
+void TestCircuitPicture::pdfIsTheSameDrawing_data()
+{
+    QTest::addColumn<QString>("circuit");
+    QTest::addColumn<PictureOptions>("options");
+    for (const QString &circuit : kCircuits)
+        QTest::newRow(qPrintable(circuit)) << circuit << PictureOptions();
+    QTest::newRow("rules, qubit 0 on top") << "rules" << PictureOptions {true, {}, false};
+}
+
+void TestCircuitPicture::pdfIsTheSameDrawing()
+{
+    QFETCH(QString, circuit);
+    QFETCH(PictureOptions, options);
+    const CircuitPicture picture = openPicture(circuitPath(circuit));
+    const QByteArray pdf = PicturePdf(picture, options);
+
+    // Whole: every object where the cross-reference table says it is, and
+    // nothing that changes from run to run.
+    QVERIFY(pdf.startsWith("%PDF-1.4\n"));
+    QVERIFY(pdf.endsWith("%%EOF\n"));
+    for (const char *changing : {"/CreationDate", "/ModDate", "/ID", "/Producer"})
+        QVERIFY2(!pdf.contains(changing), changing);
+    const qsizetype xref
+        = pdf.mid(pdf.lastIndexOf("startxref\n") + 10).split('\n').first().toLongLong();
+    QVERIFY(pdf.mid(xref).startsWith("xref\n0 10\n"));
+    const QList<QByteArray> entries = pdf.mid(xref).split('\n').mid(3, 9);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const qsizetype offset = entries[i].left(10).toLongLong();
+        QVERIFY2(pdf.mid(offset).startsWith(QByteArray::number(i + 1) + " 0 obj\n"),
+                 entries[i].constData());
+    }
+
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (qpdf.isEmpty() || pdftoppm.isEmpty())
+        QSKIP("qpdf or pdftoppm is not installed (scripts/test.sh installs them)");
+    QTemporaryDir dir;
+    WriteFileBytes(dir.filePath(QStringLiteral("p.pdf")), pdf);
+    QProcess check;
+    check.start(qpdf, {QStringLiteral("--check"), dir.filePath(QStringLiteral("p.pdf"))});
+    QVERIFY(check.waitForFinished(60000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+
+    // Drawn by another program, the ink lies where the layout puts it: at 192
+    // dots per inch, the PNG's size, a pixel of the picture is two.
+    QProcess render;
+    render.start(pdftoppm,
+                 {QStringLiteral("-r"), QStringLiteral("192"), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), dir.filePath(QStringLiteral("p.pdf")),
+                  dir.filePath(QStringLiteral("p"))});
+    QVERIFY(render.waitForFinished(60000));
+    QVERIFY2(render.exitCode() == 0 && render.readAllStandardError().isEmpty(), "pdftoppm");
+    QImage image;
+    QVERIFY(image.load(dir.filePath(QStringLiteral("p.png"))));
+    const PictureDrawing drawing(picture, options);
+    const PictureLayout layout(drawing);
+    QCOMPARE(image.size(), layout.size() * 2);
+    // pdftoppm paints the page white: white is no ink.
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const int ink = 255 - std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+            image.setPixel(x, y, ink < 8 ? qRgba(0, 0, 0, 0) : pixel);
+        }
+    }
+    checkInk(image, layout, 2);
 }
 
 void TestCircuitPicture::texStructure()
@@ -568,7 +957,7 @@ void TestCircuitPicture::texStructure()
     QStringList lines = tex.split(QLatin1Char('\n'));
     QCOMPARE(lines.takeLast(), QString());
     QVERIFY(lines.first().startsWith(QStringLiteral("% controls.orv")));
-    QCOMPARE(lines.at(1), QStringLiteral("\\begin{quantikz}"));
+    QVERIFY(lines.at(1).startsWith(QStringLiteral("\\begin{quantikz}")));
     QCOMPARE(lines.last(), QStringLiteral("\\end{quantikz}"));
     const QStringList rows = lines.mid(2, lines.size() - 3);
     QCOMPARE(rows.size(), picture.qubits);
@@ -580,12 +969,19 @@ void TestCircuitPicture::texStructure()
         QVERIFY(rows[i].endsWith(i + 1 < rows.size() ? QStringLiteral("\\qw \\\\")
                                                      : QStringLiteral("\\qw")));
     }
-    // Step 0, top down: empty, CCN, Cntr, Cntr: each Cntr points at the CCN.
-    QCOMPARE(rows[1].split(QStringLiteral(" & "))[1], QStringLiteral("\\gate{\\mathrm{CCN}}"));
-    QCOMPARE(rows[2].split(QStringLiteral(" & "))[1], QStringLiteral("\\ctrl{-1} \\vqw{1}"));
-    QCOMPARE(rows[3].split(QStringLiteral(" & "))[1], QStringLiteral("\\ctrl{-2}"));
-    // Step 1: a Cntr reaches the box above and the box below.
-    QCOMPARE(rows[2].split(QStringLiteral(" & "))[2], QStringLiteral("\\ctrl{-2} \\vqw{1}"));
+    // Step 0, top down: empty, CCN, Cntr, Cntr: the target draws the line
+    // down to the last Cntr.
+    QCOMPARE(rows[1].split(QStringLiteral(" & "))[1], QStringLiteral("\\targ{} \\vqw{2}"));
+    QCOMPARE(rows[2].split(QStringLiteral(" & "))[1], QStringLiteral("\\control{}"));
+    QCOMPARE(rows[3].split(QStringLiteral(" & "))[1], QStringLiteral("\\control{}"));
+    // Step 1: Ph stands alone, its phase in its box; the Cntr reaches the CN.
+    QCOMPARE(rows[0].split(QStringLiteral(" & "))[2],
+             QStringLiteral("\\gate{\\begin{array}{c}\\mathrm{Ph}\\\\ \\mbox{90}\\end{array}}"));
+    QCOMPARE(rows[2].split(QStringLiteral(" & "))[2], QStringLiteral("\\control{} \\vqw{1}"));
+    QCOMPARE(rows[3].split(QStringLiteral(" & "))[2], QStringLiteral("\\targ{}"));
+    // Step 2: a lone Cntr's phase below and right of it.
+    QCOMPARE(rows[1].split(QStringLiteral(" & "))[3],
+             QStringLiteral("\\control[label={[label distance=1mm]below right:\\mbox{30}}]{}"));
 }
 
 void TestCircuitPicture::formatFromExtension_data()
@@ -597,7 +993,8 @@ void TestCircuitPicture::formatFromExtension_data()
     QTest::newRow("png") << "dir/road.png" << int(PictureFormat::Png);
     QTest::newRow("tex") << "road.tex" << int(PictureFormat::Tex);
     QTest::newRow("upper case") << "ROAD.SVG" << int(PictureFormat::Svg);
-    QTest::newRow("other") << "road.pdf" << -1;
+    QTest::newRow("pdf") << "road.PDF" << int(PictureFormat::Pdf);
+    QTest::newRow("other") << "road.eps" << -1;
     QTest::newRow("none") << "road" << -1;
     QTest::newRow("in the folder only") << "road.svg/picture" << -1;
 }
@@ -726,9 +1123,62 @@ void TestCircuitPicture::commandLine_data()
                                << "calvex: --picture draws one FILE.\n" + usage << QString()
                                << QString();
     QTest::newRow("OUT of another format")
-        << args("--picture refused.orv -o r.pdf") << 2
-        << "calvex: --output 'r.pdf': a picture's name ends in .svg, .png or .tex.\n" + usage
+        << args("--picture refused.orv -o r.eps") << 2
+        << "calvex: --output 'r.eps': a picture's name ends in .svg, .png, .pdf or .tex.\n" + usage
         << QString() << QString();
+    QTest::newRow("PDF") << args("--picture two-by-three.orv -o two.pdf") << 0 << QByteArray()
+                         << "two.pdf"
+                         << "draw two-by-three pdf";
+    QTest::newRow("a background by name") << args("--picture two-by-three.orv --background white")
+                                          << 0 << QByteArray() << "two-by-three.svg"
+                                          << "draw two-by-three svg white";
+    QTest::newRow("a background by number, PNG")
+        << args("--picture two-by-three.orv --background=#000080 -o t.png") << 0 << QByteArray()
+        << "t.png"
+        << "draw two-by-three png navy";
+    QTest::newRow("no background, PDF")
+        << args("--picture two-by-three.orv --background none -o t.pdf") << 0 << QByteArray()
+        << "t.pdf"
+        << "draw two-by-three pdf";
+    QTest::newRow("qubit 0 on top")
+        << args("--picture two-by-three.orv --qubit0 top -o t.tex") << 0 << QByteArray() << "t.tex"
+        << "draw two-by-three tex top";
+    QTest::newRow("qubit 0 at the bottom, as by default")
+        << args("--picture two-by-three.orv --qubit0 bottom") << 0 << QByteArray()
+        << "two-by-three.svg"
+        << "two-by-three.svg";
+    QTest::newRow("standalone TeX")
+        << args("--picture two-by-three.orv --standalone -o t.tex") << 0 << QByteArray() << "t.tex"
+        << "draw two-by-three tex standalone";
+    QTest::newRow("an unknown colour")
+        << args("--picture two-by-three.orv --background whit") << 2
+        << "calvex: --background 'whit': not a colour; give none, a name such as white, or "
+           "#rrggbb.\n"
+            + usage
+        << QString() << QString();
+    QTest::newRow("a background for TeX")
+        << args("--picture two-by-three.orv --background white -o t.tex") << 2
+        << "calvex: --background goes with an .svg, .png or .pdf picture.\n" + usage << QString()
+        << QString();
+    QTest::newRow("qubit 0 elsewhere")
+        << args("--picture two-by-three.orv --qubit0 left") << 2
+        << "calvex: --qubit0 'left': top or bottom.\n" + usage << QString() << QString();
+    QTest::newRow("qubit 0 in capitals")
+        << args("--picture two-by-three.orv --qubit0 TOP") << 2
+        << "calvex: --qubit0 'TOP': top or bottom.\n" + usage << QString() << QString();
+    QTest::newRow("standalone SVG")
+        << args("--picture two-by-three.orv --standalone") << 2
+        << "calvex: --standalone goes with a .tex picture (--output OUT.tex).\n" + usage
+        << QString() << QString();
+    QTest::newRow("standalone without --picture")
+        << args("--standalone two-by-three.orv") << 2
+        << "calvex: --standalone goes with --picture.\n" + usage << QString() << QString();
+    QTest::newRow("a background with --export")
+        << args("--export two-by-three.orv --background white") << 2
+        << "calvex: --background goes with --picture.\n" + usage << QString() << QString();
+    QTest::newRow("qubit 0 for the editor")
+        << args("--qubit0 top two-by-three.orv") << 2
+        << "calvex: --qubit0 goes with --picture.\n" + usage << QString() << QString();
     QTest::newRow("with --export")
         << args("--picture --export refused.orv") << 2
         << "calvex: --export and --picture go one at a time.\n" + usage << QString() << QString();
@@ -769,7 +1219,21 @@ void TestCircuitPicture::commandLine()
         return;
     QVERIFY2(after.contains(written), qPrintable(written));
     const QByteArray bytes = after.bytes(written);
-    if (golden == QLatin1String("png")) {
+    if (golden.startsWith(QLatin1String("draw "))) {
+        // "draw CIRCUIT EXTENSION OPTION...": what the picture's own code
+        // draws with those options.
+        const QStringList words = golden.split(QLatin1Char(' '));
+        PictureOptions options;
+        options.qubit0Top = words.contains(QLatin1String("top"));
+        options.standalone = words.contains(QLatin1String("standalone"));
+        if (words.contains(QLatin1String("white")))
+            options.background = 0xFFFFFFFF;
+        if (words.contains(QLatin1String("navy")))
+            options.background = 0xFF000080;
+        QCOMPARE(bytes,
+                 PictureBytes(openPicture(circuitPath(words[1])),
+                              *PictureFormatOf(QStringLiteral("x.") + words[2]), options));
+    } else if (golden == QLatin1String("png")) {
         // What the picture's own code draws here, fonts and Qt being the same.
         QCOMPARE(bytes, PicturePng(openPicture(circuitPath(QStringLiteral("refused")))));
         QImage png;

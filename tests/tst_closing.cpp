@@ -5,6 +5,7 @@
 #include "files/CircuitFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
+#include "support/CircuitFiles.h"
 #include "support/FolderSnapshot.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
@@ -25,6 +26,10 @@
 #include <optional>
 
 namespace {
+
+// The texts of the boxes, as the user reads them.
+const QString kSaveChanges
+    = QStringLiteral("The circuit has changes that are not saved. Save them before closing?");
 
 using Answer = DialogSeam::Answer;
 
@@ -172,10 +177,11 @@ void TestClosing::apply(const QString &steps)
             m_dialogs->nextFilePath = m_dir->filePath(QStringLiteral("saved.orv"));
             m_form->Save1Click();
         } else if (step == QLatin1String("open")) {
-            QByteArray bytes = "2\r\n3\r\n";
-            for (int i = 2; i < kCircuitFileLines; ++i)
-                bytes += i == 2 ? "|1>\r\n" : "\r\n";
-            WriteFileBytes(circuit, bytes);
+            Circuit opened;
+            opened.qubitCount = "2";
+            opened.stepCount = "3";
+            opened.states[0] = "|1>";
+            WriteFileBytes(circuit, CircuitFileOf(opened));
             m_dialogs->nextFilePath = circuit;
             m_form->OpenClick();
         } else if (step == QLatin1String("open-cancel")) {
@@ -272,7 +278,7 @@ void TestClosing::closingRules()
 
     // Asked exactly when something would be lost.
     QCOMPARE(m_dialogs->texts(QStringLiteral("question")),
-             unsaved ? QStringList {QString::fromLatin1(kSaveChangesText)} : QStringList());
+             unsaved ? QStringList {kSaveChanges} : QStringList());
     const bool written = reply == Reply::YesSaved && countsParse;
     QCOMPARE(closed, reply == Reply::NotAsked || reply == Reply::No || written);
 
@@ -421,7 +427,7 @@ void TestClosing::realQuestionBox()
     action("Exit1")->trigger();
     QTRY_VERIFY(answered);
     QCOMPARE(caption, QStringLiteral("Confirm"));
-    QCOMPARE(text, QString::fromLatin1(kSaveChangesText));
+    QCOMPARE(text, kSaveChanges);
     QCOMPARE(icon, QMessageBox::Question);
     buttons.sort();
     QCOMPARE(

@@ -5,6 +5,7 @@
 
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
+#include "support/CircuitFiles.h"
 #include "support/FolderSnapshot.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
@@ -33,18 +34,14 @@ struct Cell
 QByteArray circuitFile(const QByteArray &qubits, const QByteArray &steps, const QByteArray &state0,
                        const QByteArray &state1, const QList<Cell> &cells)
 {
-    QByteArrayList lines {qubits, steps, state0, state1};
-    for (int r = 2; r < kRows; ++r)
-        lines << "NoP";
-    for (int k = 0; k < kCells; ++k)
-        lines << ""
-              << "I";
+    Circuit circuit = BlankCircuit(qubits, steps);
+    circuit.states[0] = state0;
+    circuit.states[1] = state1;
     for (const Cell &cell : cells) {
-        const int k = cell.row * kColumns + cell.column;
-        lines[10 + 2 * k] = cell.phase;
-        lines[11 + 2 * k] = cell.gate;
+        circuit.cell(cell.row, cell.column).phase = cell.phase;
+        circuit.cell(cell.row, cell.column).gate = cell.gate;
     }
-    return lines.join("\r\n") + "\r\n";
+    return CircuitFileOf(circuit);
 }
 
 const QStringList kExportFiles {QStringLiteral("QuantLinstp.txt"), QStringLiteral("QuantReg.txt"),

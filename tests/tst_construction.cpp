@@ -5,10 +5,10 @@
 // compared here with an editable combo box built the plain Qt way, in the
 // real window, pixel for pixel and keystroke for keystroke.
 
+#include "circuit/Vocabularies.h"
 #include "files/CircuitFile.h"
 #include "sheet/CircuitSheet.h"
 #include "sheet/Selector.h"
-#include "circuit/Vocabularies.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
 #include "ui/MainWindow.h"
@@ -381,9 +381,9 @@ void TestConstruction::marksShow()
         cell.param->setText(text);
     const auto mark = [&](bool on) {
         if (gate)
-            fuchsia ? SetFuchsia(cell.gate, on) : SetBold(cell.gate, on);
+            fuchsia ? MarkRefusedPhase(cell.gate, on) : MarkFilledByRun(cell.gate, on);
         else
-            fuchsia ? SetFuchsia(cell.param, on) : SetBold(cell.param, on);
+            fuchsia ? MarkRefusedPhase(cell.param, on) : MarkFilledByRun(cell.param, on);
     };
 
     const QImage plain = picture(control);
@@ -447,8 +447,8 @@ void TestConstruction::screenShowsEachCommandsResult()
         SheetCell &cell = sheet.cells[std::size_t(k)];
         cell.param->setText(QString::number(k % 3 == 0 ? 400 : k));
         cell.gate->setEditText(k % 2 == 0 ? QStringLiteral("CN") : QStringLiteral("x"));
-        SetBold(cell.param, k % 5 == 0);
-        SetFuchsia(cell.param, k % 7 == 0);
+        MarkFilledByRun(cell.param, k % 5 == 0);
+        MarkRefusedPhase(cell.param, k % 7 == 0);
     }
     sheet.qubitCount->setEditText(QStringLiteral("8"));
     sheet.stepCount->setEditText(QStringLiteral("16"));

@@ -138,7 +138,7 @@ QStringList TestExport::runRecordingProgress()
                          .arg(status->panelText(1));
         }
     });
-    RunExport(m_fixture->target());
+    RunExport(m_fixture->runControls());
     disconnect(connection);
     return moves;
 }
@@ -267,7 +267,7 @@ void TestExport::writesTheFiles()
     QFETCH(QList<QStringList>, cellsAfter);
 
     setUpSheet(qubits, steps, registers, cells);
-    RunExport(m_fixture->target());
+    RunExport(m_fixture->runControls());
 
     QCOMPARE(filesDiffer(files), QString());
     QCOMPARE(m_fixture->status->panelText(0), kDone);
@@ -328,13 +328,13 @@ void TestExport::phaseRange()
     setUpSheet(QStringLiteral("1"), QStringLiteral("3"), QStringList(),
                {{QStringLiteral("1:H"), phase + QStringLiteral(":"), QStringLiteral(":Ph")}});
     const CircuitSheet &sheet = m_fixture->sheet;
-    SetFuchsia(sheet.cell(0, 1).param, true);
-    SetFuchsia(sheet.cell(0, 2).param, true);
+    MarkRefusedPhase(sheet.cell(0, 1).param, true);
+    MarkRefusedPhase(sheet.cell(0, 2).param, true);
     int positionAtBox = -1;
     m_dialogs->onShow
         = [&](const ScriptedDialogs::Shown &) { positionAtBox = m_fixture->progress->position(); };
 
-    RunExport(m_fixture->target());
+    RunExport(m_fixture->runControls());
 
     const QList<QByteArray> expected = {"1 3", "NoP ", phaseFile, "1 0 2 "};
     QCOMPARE(filesDiffer(expected), QString());
@@ -343,22 +343,22 @@ void TestExport::phaseRange()
     QCOMPARE(m_dialogs->errors(), QStringList());
     if (passes) {
         QCOMPARE(m_dialogs->informations(), QStringList());
-        QVERIFY(!IsFuchsia(sheet.cell(0, 1).param));
+        QVERIFY(!IsMarkedRefusedPhase(sheet.cell(0, 1).param));
         // Filled, and an empty field's mark is not the range check's.
         QCOMPARE(RowTexts(sheet, 0, 3),
                  QStringList({QStringLiteral("1:H"), phase + QStringLiteral(":*I"),
                               QStringLiteral("*0:Ph")}));
-        QVERIFY(IsFuchsia(sheet.cell(0, 2).param));
+        QVERIFY(IsMarkedRefusedPhase(sheet.cell(0, 2).param));
         QCOMPARE(m_fixture->status->panelText(1), QStringLiteral("1 EDB and 1 CBB set to default"));
         QCOMPARE(m_fixture->progress->position(), 150);
     } else {
         QCOMPARE(m_dialogs->informations(), QStringList {kOutOfRange});
         QCOMPARE(positionAtBox, 50);
-        QVERIFY(IsFuchsia(sheet.cell(0, 1).param));
+        QVERIFY(IsMarkedRefusedPhase(sheet.cell(0, 1).param));
         // The cells after it are not visited: not filled, mark kept.
         QCOMPARE(sheet.cell(0, 2).param->text(), QString());
-        QVERIFY(!IsBold(sheet.cell(0, 2).param));
-        QVERIFY(IsFuchsia(sheet.cell(0, 2).param));
+        QVERIFY(!IsMarkedFilledByRun(sheet.cell(0, 2).param));
+        QVERIFY(IsMarkedRefusedPhase(sheet.cell(0, 2).param));
         // The gates still go out; the phases' count never came.
         QCOMPARE(RowTexts(sheet, 0, 3),
                  QStringList({QStringLiteral("1:H"), phase + QStringLiteral(":*I"),
@@ -434,25 +434,25 @@ void TestExport::marksAcrossRuns()
     const CircuitSheet &sheet = m_fixture->sheet;
     setUpSheet(QStringLiteral("1"), QStringLiteral("2"), QStringList(), grid("361:H,5:h"));
     // Bold left by an earlier Run on a cell outside the dimensions.
-    SetBold(sheet.cell(7, 15).param, true);
-    SetBold(sheet.cell(7, 15).gate, true);
+    MarkFilledByRun(sheet.cell(7, 15).param, true);
+    MarkFilledByRun(sheet.cell(7, 15).gate, true);
 
-    RunExport(m_fixture->target());
-    QVERIFY(IsFuchsia(sheet.cell(0, 0).param));
+    RunExport(m_fixture->runControls());
+    QVERIFY(IsMarkedRefusedPhase(sheet.cell(0, 0).param));
     QCOMPARE(RowTexts(sheet, 0, 2), items("361:H,5:*I"));
-    QVERIFY(!IsBold(sheet.cell(7, 15).param));
-    QVERIFY(!IsBold(sheet.cell(7, 15).gate));
+    QVERIFY(!IsMarkedFilledByRun(sheet.cell(7, 15).param));
+    QVERIFY(!IsMarkedFilledByRun(sheet.cell(7, 15).gate));
 
     // Emptied, it is filled and keeps its mark; the gate is now a name.
     sheet.cell(0, 0).param->clear();
-    RunExport(m_fixture->target());
-    QVERIFY(IsFuchsia(sheet.cell(0, 0).param));
+    RunExport(m_fixture->runControls());
+    QVERIFY(IsMarkedRefusedPhase(sheet.cell(0, 0).param));
     QCOMPARE(RowTexts(sheet, 0, 2), items("*0:H,5:I"));
     QCOMPARE(m_fixture->status->panelText(1), QStringLiteral("No auto fill"));
 
     // Now found in range: both marks go.
-    RunExport(m_fixture->target());
-    QVERIFY(!IsFuchsia(sheet.cell(0, 0).param));
+    RunExport(m_fixture->runControls());
+    QVERIFY(!IsMarkedRefusedPhase(sheet.cell(0, 0).param));
     QCOMPARE(RowTexts(sheet, 0, 2), items("0:H,5:I"));
     QCOMPARE(m_dialogs->informations(), QStringList {kOutOfRange});
 }
@@ -523,17 +523,22 @@ void TestExport::failedRun_data()
     // A folder where a file should be cannot be created as a file.
     const QStringList denied = {QStringLiteral("InOutError: File access denied")};
     QTest::newRow("dimensions file unwritable")
-        << "2" << "2" << cells << QString::fromLatin1(kDimensionsFile)
+        << "2" << "2" << cells << QStringLiteral("QuantLinstp.txt")
         << denied
         << QList<QByteArray> {kAny, old, old, old}
         << 0 << asTyped << untouched;
+    QTest::newRow("registers file unwritable")
+        << "2" << "2" << cells << QStringLiteral("QuantReg.txt")
+        << denied
+        << QList<QByteArray> {"2 2", kAny, old, old}
+        << 25 << asTyped << untouched;
     QTest::newRow("phase file unwritable")
-        << "2" << "2" << cells << QString::fromLatin1(kPhasesFile)
+        << "2" << "2" << cells << QStringLiteral("QuantPhase.txt")
         << denied
         << QList<QByteArray> {"2 2", "1 NoP ", kAny, old}
         << 50 << items("NoP,|1>") << untouched;
     QTest::newRow("gate file unwritable")
-        << "2" << "2" << cells << QString::fromLatin1(kGatesFile)
+        << "2" << "2" << cells << QStringLiteral("QuantGate.txt")
         << denied
         << QList<QByteArray> {"2 2", "1 NoP ", "4 5 1 0 ", kAny}
         << 100 << items("NoP,|1>") << grid("1:H,*0:h|4:CN,5:");
@@ -560,7 +565,7 @@ void TestExport::failedRun()
     m_fixture->status->setPanelText(0, QStringLiteral("earlier"));
     const int descriptors = OpenDescriptorCount();
 
-    const QString raised = ErrorRaisedBy([&] { RunExport(m_fixture->target()); });
+    const QString raised = ErrorRaisedBy([&] { RunExport(m_fixture->runControls()); });
 
     QCOMPARE(OpenDescriptorCount(), descriptors);
     if (error.size() == 1)
@@ -579,7 +584,8 @@ void TestExport::failedRun()
     if (!unwritable.isEmpty())
         QVERIFY(QDir(m_directory->path()).rmdir(unwritable));
     setUpSheet(QStringLiteral("1"), QStringLiteral("1"), items("|1>"), grid("-9:CN"));
-    QCOMPARE(ErrorRaisedBy([&] { RunExport(m_fixture->target()); }), QStringLiteral("nothing"));
+    QCOMPARE(ErrorRaisedBy([&] { RunExport(m_fixture->runControls()); }),
+             QStringLiteral("nothing"));
     const QList<QByteArray> expected = {"1 1", "1 ", "-9 ", "3 "};
     QCOMPARE(filesDiffer(expected), QString());
     QCOMPARE(m_fixture->status->panelText(0), kDone);
@@ -596,12 +602,12 @@ void TestExport::cellsOutsideAreLeftAlone()
             sheet.cell(r, c).gate->setEditText((r + c) % 3 ? QStringLiteral("h") : QString());
         }
     }
-    SetFuchsia(sheet.cell(2, 0).param, true);
+    MarkRefusedPhase(sheet.cell(2, 0).param, true);
     setUpSheet(QStringLiteral("2"), QStringLiteral("3"), items("|1>,|0>"),
                grid("1:H,2:H,3:H|4:CN,5:CN,6:CN"));
     const QStringList outside = OutsideState(sheet, 2, 3);
 
-    RunExport(m_fixture->target());
+    RunExport(m_fixture->runControls());
 
     QCOMPARE(m_dialogs->shown.size(), 0);
     const QList<QByteArray> expected = {"2 3", "0 1 ", "4 5 6 1 2 3 ", "3 3 3 1 1 1 "};

@@ -9,6 +9,7 @@
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
+#include "support/CircuitFiles.h"
 #include "support/FolderSnapshot.h"
 #include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
@@ -81,12 +82,7 @@ const QString kDone = QStringLiteral("Export to text files done");
 // "NoP", every cell an empty phase and "I".
 QByteArray circuitFile(const QByteArray &qubits, const QByteArray &steps)
 {
-    QByteArray bytes = qubits + "\r\n" + steps + "\r\n";
-    for (int r = 0; r < kRows; ++r)
-        bytes += "NoP\r\n";
-    for (int k = 0; k < kCells; ++k)
-        bytes += "\r\nI\r\n";
-    return bytes;
+    return CircuitFileOf(BlankCircuit(qubits, steps));
 }
 
 // Answers the file dialog, then makes a fault between the user's choice and

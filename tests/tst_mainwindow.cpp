@@ -1,6 +1,7 @@
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
+#include "support/CircuitFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
 #include "ui/AboutWindow.h"
@@ -27,6 +28,12 @@
 #include <memory>
 
 namespace {
+
+// The texts of the boxes, as the user reads them.
+const QString kSaveChanges
+    = QStringLiteral("The circuit has changes that are not saved. Save them before closing?");
+const QString kConfirmNew
+    = QStringLiteral("Any unsaved informatiion will be lost. Are you shure you whant to proceed?");
 
 // Which controls are enabled, as one string per group, so a whole mode is
 // compared at once and a failure names the group that differs.
@@ -165,10 +172,10 @@ ModePattern TestMainWindow::currentPattern() const
 void TestMainWindow::writeCircuit(const QString &path, const QByteArray &qubits,
                                   const QByteArray &steps)
 {
-    QByteArray bytes = qubits + "\r\n" + steps + "\r\n";
-    for (int i = 0; i < 264; ++i)
-        bytes += "\r\n";
-    WriteFileBytes(path, bytes);
+    Circuit circuit; // every other text empty
+    circuit.qubitCount = qubits;
+    circuit.stepCount = steps;
+    WriteFileBytes(path, CircuitFileOf(circuit));
 }
 
 void TestMainWindow::openCircuit(const QString &path)
@@ -350,8 +357,7 @@ void TestMainWindow::everyTriggerRunsItsCommand()
     } else if (command == QLatin1String("exit")) {
         // The typed phase is not saved: asked first, answered No.
         QVERIFY(!m_form->isVisible());
-        QCOMPARE(m_dialogs->texts(QStringLiteral("question")),
-                 QStringList {QString::fromLatin1(kSaveChangesText)});
+        QCOMPARE(m_dialogs->texts(QStringLiteral("question")), QStringList {kSaveChanges});
         QCOMPARE(m_dialogs->shown.size(), 1);
     } else if (command == QLatin1String("reset")) {
         QVERIFY(m_dialogs->shown.isEmpty()); // never asks
@@ -416,7 +422,8 @@ void TestMainWindow::resetClearsTheMarks()
     m_form->RunClick(); // (0,0) filled in bold, (0,1) out of range
     const SheetCell filled = sheet.cell(0, 0);
     const SheetCell refused = sheet.cell(0, 1);
-    QVERIFY(IsBold(filled.param) && IsBold(refused.gate) && IsFuchsia(refused.param));
+    QVERIFY(IsMarkedFilledByRun(filled.param) && IsMarkedFilledByRun(refused.gate)
+            && IsMarkedRefusedPhase(refused.param));
 
     m_dialogs->confirmAnswer = command == QLatin1String("new-yes");
     if (command == QLatin1String("reset"))
@@ -424,10 +431,10 @@ void TestMainWindow::resetClearsTheMarks()
     else
         m_form->New1Click();
 
-    QCOMPARE(IsBold(filled.param), !cleared);
-    QCOMPARE(IsBold(filled.gate), !cleared);
-    QCOMPARE(IsBold(refused.gate), !cleared);
-    QCOMPARE(IsFuchsia(refused.param), !cleared);
+    QCOMPARE(IsMarkedFilledByRun(filled.param), !cleared);
+    QCOMPARE(IsMarkedFilledByRun(filled.gate), !cleared);
+    QCOMPARE(IsMarkedFilledByRun(refused.gate), !cleared);
+    QCOMPARE(IsMarkedRefusedPhase(refused.param), !cleared);
     QCOMPARE(refused.param->text().isEmpty(), cleared);
     QCOMPARE(sheet.cell(0, 1).param->isHidden(), false);
 }
@@ -545,8 +552,7 @@ void TestMainWindow::ctrlXExitsFromAParameterField()
     QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(field->text(), QStringLiteral("123")); // not cut
-    QCOMPARE(m_dialogs->texts(QStringLiteral("question")),
-             QStringList {QString::fromLatin1(kSaveChangesText)});
+    QCOMPARE(m_dialogs->texts(QStringLiteral("question")), QStringList {kSaveChanges});
 }
 
 void TestMainWindow::ctrlSSavesOnlyInEditing()
@@ -685,8 +691,7 @@ void TestMainWindow::menusKeepTheirAltKeys()
     QTRY_VERIFY(file->isVisible());
     m_dialogs->confirmAnswer = false;
     QTest::keyClick(file, 'n', Qt::AltModifier);
-    QCOMPARE(m_dialogs->texts(QStringLiteral("confirmation")),
-             QStringList {QString::fromLatin1(kConfirmNewText)});
+    QCOMPARE(m_dialogs->texts(QStringLiteral("confirmation")), QStringList {kConfirmNew});
     QTRY_VERIFY(!file->isVisible());
 
     // The shortcuts still come first.
@@ -736,7 +741,7 @@ void TestMainWindow::realConfirmationBox()
     m_form->New1Click();
     QTRY_VERIFY(answered);
     QCOMPARE(caption, QStringLiteral("Confirm"));
-    QCOMPARE(text, QString::fromLatin1(kConfirmNewText));
+    QCOMPARE(text, kConfirmNew);
     QCOMPARE(m_form->sheet().cells[0].param->text().isEmpty(), reset);
     m_dialogs = std::make_unique<ScriptedDialogs>();
 }
@@ -796,7 +801,7 @@ void TestMainWindow::boxesShowTheirCaptions_data()
                                                    << ""
                                                    << "Load  done";
     QTest::newRow("confirmation") << "confirmation"
-                                  << "" << QString::fromLatin1(kConfirmNewText);
+                                  << "" << kConfirmNew;
     QTest::newRow("question") << "question"
                               << ""
                               << "The circuit has changes that are not saved. Save them before "

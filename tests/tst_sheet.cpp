@@ -1,7 +1,7 @@
+#include "circuit/Vocabularies.h"
 #include "sheet/CircuitSheet.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
-#include "circuit/Vocabularies.h"
 #include "support/SheetFixture.h"
 #include "support/SheetState.h"
 
@@ -289,13 +289,13 @@ void TestSheet::clearSheetForOpen()
     // Item 0 chosen, text typed over it.
     sheet.registers[1]->chooseItem(0);
     sheet.registers[1]->setEditText(QStringLiteral("|0> "));
-    SetFuchsia(sheet.cell(0, 0).param, true);
-    SetBold(sheet.cell(0, 1).param, true);
-    SetBold(sheet.cell(0, 1).gate, true);
-    SetFuchsia(sheet.cell(7, 15).param, true); // hidden
-    SetBold(sheet.cell(7, 15).param, true);
+    MarkRefusedPhase(sheet.cell(0, 0).param, true);
+    MarkFilledByRun(sheet.cell(0, 1).param, true);
+    MarkFilledByRun(sheet.cell(0, 1).gate, true);
+    MarkRefusedPhase(sheet.cell(7, 15).param, true); // hidden
+    MarkFilledByRun(sheet.cell(7, 15).param, true);
 
-    ClearSheetForOpen(sheet);
+    ClearSheet(sheet);
 
     for (int r = 0; r < kRows; ++r) {
         const Selector *reg = sheet.registers[std::size_t(r)];
@@ -312,13 +312,13 @@ void TestSheet::clearSheetForOpen()
         }
     }
     // The marks stay, and so do the dimension texts.
-    QVERIFY(IsFuchsia(sheet.cell(0, 0).param));
-    QVERIFY(IsBold(sheet.cell(0, 1).param));
-    QVERIFY(IsBold(sheet.cell(0, 1).gate));
-    QVERIFY(IsFuchsia(sheet.cell(7, 15).param));
-    QVERIFY(IsBold(sheet.cell(7, 15).param));
-    QVERIFY(!IsFuchsia(sheet.cell(0, 2).param));
-    QVERIFY(!IsBold(sheet.cell(0, 2).param));
+    QVERIFY(IsMarkedRefusedPhase(sheet.cell(0, 0).param));
+    QVERIFY(IsMarkedFilledByRun(sheet.cell(0, 1).param));
+    QVERIFY(IsMarkedFilledByRun(sheet.cell(0, 1).gate));
+    QVERIFY(IsMarkedRefusedPhase(sheet.cell(7, 15).param));
+    QVERIFY(IsMarkedFilledByRun(sheet.cell(7, 15).param));
+    QVERIFY(!IsMarkedRefusedPhase(sheet.cell(0, 2).param));
+    QVERIFY(!IsMarkedFilledByRun(sheet.cell(0, 2).param));
     QCOMPARE(sheet.qubitCount->currentText(), QStringLiteral("3"));
     QCOMPARE(sheet.stepCount->currentText(), QStringLiteral("4"));
 }

@@ -10,6 +10,7 @@
 #include "text/Version.h"
 #include "ui/HeadlessSession.h"
 
+#include <QColor>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,40 @@ bool isSameFile(const QString &a, const QString &b)
         && first.st_ino == second.st_ino;
 }
 
+// The drawing options of --picture; the error of the first that is wrong,
+// naming it, or empty.
+QString readPictureOptions(const QCommandLineParser &parser, const QCommandLineOption &background,
+                           const QCommandLineOption &qubit0, const QCommandLineOption &standalone,
+                           PictureFormat format, PictureOptions &options)
+{
+    if (parser.isSet(background)) {
+        const QString name = parser.value(background);
+        if (format == PictureFormat::Tex)
+            return QStringLiteral("--background goes with an .svg, .png or .pdf picture.");
+        if (name != QLatin1String("none")) {
+            const QColor colour = QColor::fromString(name);
+            if (!colour.isValid()) {
+                return QStringLiteral("--background '%1': not a colour; give none, a name such "
+                                      "as white, or #rrggbb.")
+                    .arg(name);
+            }
+            options.background = colour.rgba();
+        }
+    }
+    if (parser.isSet(qubit0)) {
+        const QString where = parser.value(qubit0);
+        if (where != QLatin1String("top") && where != QLatin1String("bottom"))
+            return QStringLiteral("--qubit0 '%1': top or bottom.").arg(where);
+        options.qubit0Top = where == QLatin1String("top");
+    }
+    if (parser.isSet(standalone)) {
+        if (format != PictureFormat::Tex)
+            return QStringLiteral("--standalone goes with a .tex picture (--output OUT.tex).");
+        options.standalone = true;
+    }
+    return QString();
+}
+
 } // namespace
 
 QStringList ArgumentsOf(int argc, char *argv[])
@@ -65,7 +100,12 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption pictureOption(QStringLiteral("picture"));
     const QCommandLineOption output(QStringList {QStringLiteral("o"), QStringLiteral("output")},
                                     QString(), QStringLiteral("DIR"));
-    parser.addOptions({help, version, exportOption, pictureOption, output});
+    const QCommandLineOption background(QStringLiteral("background"), QString(),
+                                        QStringLiteral("COLOR"));
+    const QCommandLineOption qubit0(QStringLiteral("qubit0"), QString(), QStringLiteral("WHERE"));
+    const QCommandLineOption standalone(QStringLiteral("standalone"));
+    parser.addOptions(
+        {help, version, exportOption, pictureOption, output, background, qubit0, standalone});
     // Qt's own options, as QApplication takes them, passed on to it; the
     // help leaves them to Qt's documentation.
     QList<QCommandLineOption> qtOptions;
@@ -110,6 +150,14 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     line.output = parser.value(output);
     if (parser.isSet(exportOption) && parser.isSet(pictureOption))
         return usageError(QStringLiteral("--export and --picture go one at a time."));
+    if (!parser.isSet(pictureOption)) {
+        for (const QCommandLineOption *option : {&background, &qubit0, &standalone}) {
+            if (parser.isSet(*option)) {
+                return usageError(
+                    QStringLiteral("--%1 goes with --picture.").arg(option->names().constFirst()));
+            }
+        }
+    }
     if (parser.isSet(exportOption)) {
         if (line.files.isEmpty())
             return usageError(QStringLiteral("--export needs at least one FILE."));
@@ -125,9 +173,14 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         }
         if (parser.isSet(output) && !PictureFormatOf(line.output)) {
             return usageError(
-                QStringLiteral("--output '%1': a picture's name ends in .svg, .png or .tex.")
+                QStringLiteral("--output '%1': a picture's name ends in .svg, .png, .pdf or .tex.")
                     .arg(line.output));
         }
+        const PictureFormat format = PictureFormatOf(line.output).value_or(PictureFormat::Svg);
+        if (const QString error
+            = readPictureOptions(parser, background, qubit0, standalone, format, line.picture);
+            !error.isEmpty())
+            return usageError(error);
         line.mode = CommandLine::Mode::Picture;
         return line;
     }
@@ -244,7 +297,9 @@ QString HelpText()
               "\n"
               "With --picture no window opens either: FILE is drawn as Run would export\n"
               "it, into OUT or else FILE's name with .svg. OUT's extension chooses the\n"
-              "format: .svg, .png (twice the SVG's size) or .tex (a quantikz environment).\n"
+              "format: .svg, .png (twice the SVG's size), .pdf (the same drawing as vector\n"
+              "PDF) or .tex (a quantikz environment). A Cntr joins the CPh, CN, CCN, Ft1\n"
+              "and Ft2 of its step: CN and CCN become targets, CPh a dot with its phase.\n"
               "A phase Run would refuse is drawn as written, in red, and its message goes\n"
               "to standard error as \"calvex: FILE: message\"; the picture is still written.\n"
               "\n"
@@ -253,8 +308,21 @@ QString HelpText()
               "  --picture         Draw FILE as a picture without opening a window.\n"
               "  -o, --output DIR  Write the export files into DIR (with --export).\n"
               "  -o, --output OUT  Write the picture to OUT (with --picture).\n"
+              "  --background COLOR\n"
+              "                    Paint the SVG, PNG or PDF picture's background: none\n"
+              "                    (transparent, the default), a colour name or #rrggbb.\n"
+              "  --qubit0 top|bottom\n"
+              "                    Draw qubit 0 as the top or, as the editor does and by\n"
+              "                    default, the bottom wire.\n"
+              "  --standalone      Make the .tex picture a whole document for pdflatex.\n"
               "  -h, --help        Show this help and exit.\n"
               "  -v, --version     Show the version and exit.\n"
+              "\n"
+              "Examples:\n"
+              "  calvex --picture road.orv -o road.pdf                  # vector PDF\n"
+              "  calvex --picture road.orv -o road.png --background white\n"
+              "  calvex --picture road.orv --qubit0 top                 # qubit 0 on top\n"
+              "  calvex --picture road.orv -o road.tex --standalone     # pdflatex road.tex\n"
               "\n"
               "The editor also takes Qt's own options, such as -style windows.\n"
               "\n"
@@ -291,7 +359,7 @@ int ExportCircuitFiles(const CommandLine &line)
                 session.reportFailure(line.output, QStringLiteral("Cannot enter the folder"));
                 return;
             }
-            if (session.runCommand(shell, [&shell] { RunCircuit(shell); }))
+            if (session.runCommand(shell, [&shell] { ExportCircuit(shell); }))
                 session.printResult(shell.status->panelText(1));
         });
     }
@@ -320,7 +388,7 @@ int DrawCircuitPicture(const CommandLine &line)
             for (const QString &problem : picture.problems)
                 session.reportFailure(file, problem);
             try {
-                WritePicture(picture, format, outputPath);
+                WritePicture(picture, format, outputPath, line.picture);
             } catch (const InOutError &error) {
                 // The picture's own file failed, not FILE: the line names it.
                 session.reportFailure(output, ErrorReportText(error.message()));

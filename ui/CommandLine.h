@@ -4,8 +4,11 @@
 // object exists, so the modes that open no window never need a display:
 //   calvex [FILE]                           the editor, FILE opened as Open does
 //   calvex --export FILE... [--output DIR]  Run over each FILE, no window
-//   calvex --picture FILE [--output OUT]    a picture of FILE, no window
+//   calvex --picture FILE [--output OUT] [--background COLOR] [--qubit0 top|bottom]
+//          [--standalone]                   a picture of FILE, no window
 //   calvex --help | --version
+
+#include "circuit/Picture.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +25,7 @@ struct CommandLine
     Mode mode = Mode::Editor;
     QStringList files; // as given
     QString output; // DIR for --export, OUT for --picture, as given; empty without --output
+    PictureOptions picture; // how --picture draws
     QString error; // what was wrong, for UsageError
     // Qt's own options (-style windows, -platform xcb, ...), as arguments for
     // the editor's application; the modes without a window ignore them.

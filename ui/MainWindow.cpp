@@ -146,17 +146,6 @@ bool altWouldType(const QObject *target, const QKeyEvent &key)
     return !text.isEmpty() && text.front().isPrint();
 }
 
-// The circuit file Save would write, or nothing where the counts are no
-// integers.
-QByteArray circuitAsSaved(const CircuitSheet &sheet)
-{
-    try {
-        return CircuitFileBytes(sheet);
-    } catch (const CalvexError &) {
-        return {};
-    }
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -191,9 +180,17 @@ MainWindow::MainWindow(QWidget *parent)
     // Fixed size: the menu bar plus the client area, and no resizing.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_shell = CommandShell {&m_sheet,         m_buttonAccept,   m_buttonExport, m_toolButtons[2],
-                            m_toolButtons[3], m_save1,          m_run,          m_statusBar1,
-                            m_progressBar1,   &m_defaultButton, this,           {}};
+    m_shell.sheet = &m_sheet;
+    m_shell.buttonAccept = m_buttonAccept;
+    m_shell.buttonExport = m_buttonExport;
+    m_shell.saveToolButton = m_toolButtons[2];
+    m_shell.runToolButton = m_toolButtons[3];
+    m_shell.saveAs = m_save1;
+    m_shell.run = m_run;
+    m_shell.status = m_statusBar1;
+    m_shell.progress = m_progressBar1;
+    m_shell.defaultButton = &m_defaultButton;
+    m_shell.window = this;
     m_defaultButton.set(m_buttonAccept);
 
     qApp->installEventFilter(this);
@@ -429,17 +426,17 @@ void MainWindow::ToolButton3Click()
 
 void MainWindow::RunClick()
 {
-    command([this] { RunCircuit(m_shell); });
+    command([this] { ExportCircuit(m_shell); });
 }
 
 void MainWindow::ToolButton5Click()
 {
-    command([this] { RunCircuit(m_shell); });
+    command([this] { ExportCircuit(m_shell); });
 }
 
 void MainWindow::ButtonExportClick()
 {
-    command([this] { RunCircuit(m_shell); });
+    command([this] { ExportCircuit(m_shell); });
 }
 
 void MainWindow::Exit1Click()
@@ -468,7 +465,7 @@ bool MainWindow::SessionCommitData(const std::function<bool()> &allowsInteractio
         return true;
     // Where the session lets nobody ask, the program cannot keep it going.
     m_closeAnswered = !allowsInteraction() || FormCloseQuery();
-    m_answeredCircuit = circuitAsSaved(m_sheet);
+    m_answeredCircuit = BytesSaveWouldWrite(m_sheet).value_or(QByteArray());
     return m_closeAnswered;
 }
 
@@ -538,7 +535,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    const bool answered = m_closeAnswered && circuitAsSaved(m_sheet) == m_answeredCircuit;
+    const bool answered = m_closeAnswered && BytesSaveWouldWrite(m_sheet).value_or(QByteArray()) == m_answeredCircuit;
     if (!answered && !FormCloseQuery()) {
         event->ignore();
         return;

@@ -23,7 +23,7 @@ struct SheetFixture
     StatusPanels *status = detached.status;
     ProgressIndicator *progress = detached.progress;
 
-    ExportTarget target() { return {sheet, *status, *progress}; }
+    RunControls runControls() { return {sheet, *status, *progress}; }
 
     // Sets the dimension texts, and the texts of the cells of row r from a
     // list of "phase:gate" pairs.

@@ -1,7 +1,6 @@
 #include "support/SheetState.h"
 
 #include "sheet/Selector.h"
-#include "text/Errors.h"
 
 #include <QLineEdit>
 
@@ -31,7 +30,7 @@ QString marked(const QString &text, bool bold)
 QString ControlState(const QLineEdit *edit)
 {
     return QStringLiteral("%1 \"%2\"").arg(edit->objectName(), edit->text())
-        + flags(edit, IsBold(edit), IsFuchsia(edit));
+        + flags(edit, IsMarkedFilledByRun(edit), IsMarkedRefusedPhase(edit));
 }
 
 QString ControlState(const Selector *selector)
@@ -39,7 +38,7 @@ QString ControlState(const Selector *selector)
     return QStringLiteral("%1 \"%2\" #%3")
                .arg(selector->objectName(), selector->currentText())
                .arg(selector->currentIndex())
-        + flags(selector, IsBold(selector), IsFuchsia(selector));
+        + flags(selector, IsMarkedFilledByRun(selector), IsMarkedRefusedPhase(selector));
 }
 
 QStringList OutsideState(const CircuitSheet &sheet, int qubits, int steps)
@@ -68,24 +67,8 @@ QStringList RowTexts(const CircuitSheet &sheet, int row, int steps)
     QStringList texts;
     for (int c = 0; c < steps; ++c) {
         const SheetCell &cell = sheet.cell(row, c);
-        texts << marked(cell.param->text(), IsBold(cell.param)) + QLatin1Char(':')
-                + marked(cell.gate->currentText(), IsBold(cell.gate));
+        texts << marked(cell.param->text(), IsMarkedFilledByRun(cell.param)) + QLatin1Char(':')
+                + marked(cell.gate->currentText(), IsMarkedFilledByRun(cell.gate));
     }
     return texts;
-}
-
-QString ErrorRaisedBy(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const ConvertError &error) {
-        return QStringLiteral("ConvertError: ") + error.message();
-    } catch (const RangeError &error) {
-        return QStringLiteral("RangeError: ") + error.message();
-    } catch (const InOutError &error) {
-        return QStringLiteral("InOutError: ") + error.message();
-    } catch (const CalvexError &error) {
-        return QStringLiteral("CalvexError: ") + error.message();
-    }
-    return QStringLiteral("nothing");
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "sheet/CircuitSheet.h"
+#include "support/ErrorRaised.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 class QLineEdit;
 
@@ -24,7 +23,3 @@ QStringList OutsideState(const CircuitSheet &sheet, int qubits, int steps);
 // The cells of one row as "phase:gate", each text preceded by '*' when it is
 // shown in bold: "*0:*I" is a filled phase with a defaulted gate.
 QStringList RowTexts(const CircuitSheet &sheet, int row, int steps);
-
-// What running the call raised: "ConvertError: <message>",
-// "RangeError: <message>", "InOutError: <message>", or "nothing".
-QString ErrorRaisedBy(const std::function<void()> &call);

@@ -1,0 +1,86 @@
+#include "circuit/CircuitAsPicture.h"
+
+#include "circuit/Run.h"
+#include "circuit/Vocabularies.h"
+#include "text/Errors.h"
+#include "text/IntegerText.h"
+#include "text/TextCodec.h"
+
+namespace {
+
+using Shape = PictureCell::Shape;
+
+bool joins(const PictureCell &cell)
+{
+    return cell.shape == Shape::Box || cell.shape == Shape::Control;
+}
+
+// The cell as Run would export it, and what Run would say about its phase.
+PictureCell readCell(const CircuitCell &circuitCell, QStringList &problems)
+{
+    PictureCell cell;
+    const int chosen = ExportedGateIndex(circuitCell.gate);
+    if (chosen < 0 && !circuitCell.gate.isEmpty()) {
+        cell.shape = Shape::Unknown;
+        cell.text = PictureShownText(TextCodec::decode(circuitCell.gate));
+    } else if (chosen > 0) {
+        const QString name = GateTable[std::size_t(chosen)].name;
+        cell.shape = name == QLatin1String("Cntr") ? Shape::Control : Shape::Box;
+        cell.text = name;
+    }
+
+    const PhaseVerdict verdict = JudgePhase(circuitCell.phase);
+    switch (verdict.kind) {
+    case PhaseVerdict::Kind::Empty:
+        return cell; // Run fills in 0
+    case PhaseVerdict::Kind::InRange:
+        if (verdict.value != 0 && cell.shape != Shape::Wire)
+            cell.phase = IntToStr(verdict.value);
+        return cell;
+    case PhaseVerdict::Kind::OutOfRange:
+        problems << verdict.message;
+        break;
+    case PhaseVerdict::Kind::NotInteger:
+        problems << ErrorReportText(verdict.message);
+        break;
+    }
+    cell.refused = true;
+    cell.phase = PictureShownText(TextCodec::decode(circuitCell.phase));
+    return cell;
+}
+
+} // namespace
+
+CircuitPicture ReadCircuitPicture(const Circuit &circuit, const QString &name)
+{
+    const Dimensions d = ReadDimensions(circuit);
+    CircuitPicture picture;
+    picture.name = name;
+    picture.qubits = d.qubits;
+    picture.steps = d.steps;
+    for (int r = 0; r < d.qubits; ++r)
+        picture.states << ExportedRegisterIndex(circuit.states[std::size_t(r)]);
+    picture.cells.resize(qsizetype(d.qubits) * d.steps);
+    // In Run's order, so the problems come out as Run would meet them.
+    for (int r = d.qubits - 1; r >= 0; --r) {
+        for (int c = 0; c < d.steps; ++c)
+            picture.cells[qsizetype(r) * d.steps + c]
+                = readCell(circuit.cell(r, c), picture.problems);
+    }
+    for (int c = 0; c < d.steps; ++c) {
+        std::optional<PictureLink> link;
+        bool control = false;
+        int joined = 0;
+        for (int r = d.qubits - 1; r >= 0; --r) {
+            const PictureCell &cell = picture.cell(r, c);
+            if (!joins(cell))
+                continue;
+            control = control || cell.shape == Shape::Control;
+            if (joined++ == 0)
+                link = PictureLink {r, r};
+            link->lowQubit = r;
+        }
+        picture.links << (control && joined > 1 ? link : std::nullopt);
+    }
+    return picture;
+}

@@ -1,0 +1,114 @@
+#include "circuit/CircuitLines.h"
+
+#include "filesystem/LineReader.h"
+#include "text/IntegerText.h"
+
+#include <QStringList>
+
+namespace {
+
+// The texts behind lines 3 to 266, in file order: the initial states, then
+// phase and gate of each cell, row-major. Writing and reading both walk this
+// one list, so they cannot disagree about the order.
+template<typename CircuitValue, typename Visit>
+void forEachTextLine(CircuitValue &circuit, Visit visit)
+{
+    for (auto &state : circuit.states)
+        visit(state);
+    for (auto &cell : circuit.cells) {
+        visit(cell.phase);
+        visit(cell.gate);
+    }
+}
+
+} // namespace
+
+QList<QByteArray> CircuitTextLines(const Circuit &circuit)
+{
+    QList<QByteArray> lines;
+    lines.reserve(kCircuitFileLines);
+    lines << circuit.qubitCount << circuit.stepCount;
+    forEachTextLine(circuit, [&lines](const QByteArray &text) { lines << text; });
+    return lines;
+}
+
+QByteArray CircuitFileBytes(const Circuit &circuit)
+{
+    const Dimensions d = ParseDimensions(circuit);
+
+    qsizetype size = 0;
+    forEachTextLine(circuit, [&size](const QByteArray &text) { size += text.size() + 2; });
+    QByteArray bytes;
+    bytes.reserve(size + 32);
+    const auto addLine = [&bytes](const QByteArray &text) {
+        bytes += text;
+        bytes += "\r\n";
+    };
+    addLine(IntToStr(d.qubits).toLatin1());
+    addLine(IntToStr(d.steps).toLatin1());
+    forEachTextLine(circuit, addLine);
+    return bytes;
+}
+
+QList<QByteArray> ReadCircuitFileLines(const QString &path, QList<int> *cutLines)
+{
+    QList<QByteArray> lines;
+    lines.reserve(kCircuitFileLines);
+    LineReader file(path);
+    QByteArray line;
+    bool cut = false;
+    while (lines.size() < kCircuitFileLines && file.readLine(line, kMaxTextLength, cut)) {
+        // A line read across the reader's chunks has grown room past its
+        // end; kept, that room could add half again to a large circuit.
+        if (line.capacity() - line.size() > 64)
+            lines.append(QByteArray(line.constData(), line.size()));
+        else
+            lines.append(line);
+        if (cut && cutLines)
+            cutLines->append(int(lines.size()));
+    }
+    file.close();
+    lines.resize(kCircuitFileLines); // a short file: the rest reads as empty
+    return lines;
+}
+
+Circuit CircuitFromLines(const QList<QByteArray> &lines)
+{
+    Circuit circuit;
+    qsizetype next = 0;
+    const auto nextLine = [&lines, &next](QByteArray &text) { text = lines.value(next++); };
+    nextLine(circuit.qubitCount);
+    nextLine(circuit.stepCount);
+    forEachTextLine(circuit, nextLine);
+    return circuit;
+}
+
+QList<int> KeptCutLines(const Circuit &circuit, const QList<int> &cutLines)
+{
+    Circuit cutToSize = circuit; // shares every text
+    ApplyDimensions(cutToSize);
+    QList<int> kept;
+    int lineNumber = 2;
+    forEachTextLine(cutToSize, [&](const QByteArray &text) {
+        ++lineNumber;
+        if (cutLines.contains(lineNumber) && text.size() == kMaxTextLength)
+            kept.append(lineNumber);
+    });
+    return kept;
+}
+
+QString CutLinesText(const QList<int> &cutLines)
+{
+    QStringList named;
+    for (qsizetype i = 0; i < cutLines.size() && i < kCutLinesNamed; ++i)
+        named << IntToStr(cutLines[i]);
+    QString list = named.join(QStringLiteral(", "));
+    if (cutLines.size() > kCutLinesNamed) {
+        list += QStringLiteral(" and ") + IntToStr(int(cutLines.size() - kCutLinesNamed))
+            + QStringLiteral(" more");
+    } else if (named.size() > 1) {
+        const qsizetype last = list.lastIndexOf(QStringLiteral(", "));
+        list.replace(last, 2, QStringLiteral(" and "));
+    }
+    return QString::fromLatin1(kCutLinesText).arg(IntToStr(kMaxTextLength), list);
+}

@@ -1,0 +1,25 @@
+#include "circuit/PictureNaming.h"
+
+#include <QFileInfo>
+
+std::optional<PictureFormat> PictureFormatOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("svg"))
+        return PictureFormat::Svg;
+    if (suffix == QLatin1String("png"))
+        return PictureFormat::Png;
+    if (suffix == QLatin1String("tex"))
+        return PictureFormat::Tex;
+    if (suffix == QLatin1String("pdf"))
+        return PictureFormat::Pdf;
+    return std::nullopt;
+}
+
+QString DefaultPicturePath(const QString &circuitPath)
+{
+    const QString suffix = QFileInfo(circuitPath).suffix();
+    if (suffix.isEmpty())
+        return circuitPath + QStringLiteral(".svg");
+    return circuitPath.left(circuitPath.size() - suffix.size()) + QStringLiteral("svg");
+}
