@@ -23,16 +23,19 @@
 #include "files/CircuitPicture.h"
 #include "files/Export.h"
 #include "filesystem/ExportFile.h"
+#include "filesystem/RecoveryStore.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "ui/MainWindow.h"
+#include "ui/RecoveryKeeper.h"
 #include "ui/Startup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QProcess>
@@ -639,6 +642,87 @@ void BM_CountLines(benchmark::State &state)
     }
 }
 
+// --- recovery copies ----------------------------------------------------------
+
+// Writing the recovery copy of a full sheet, as the window does once typing
+// pauses: is there anything unsaved, the bytes Save would write, the copy
+// replaced whole.
+void BM_RecoveryCopy(benchmark::State &state)
+{
+    toEditing(Cells::Full, false);
+    RecoveryStore store(editor().path("state/calvex"));
+    if (!store.usable()) {
+        state.SkipWithError(store.problem().toStdString().c_str());
+        return;
+    }
+    const RecoveryOrigin origin {editor().path("full.orv"), QDir::currentPath()};
+    CommandShell &shell = editor().form->shell();
+    measureCommand(state, noSetup, [&] {
+        if (HasUnsavedChanges(shell))
+            store.write(CircuitFileBytes(sheet()), origin);
+    });
+    store.remove();
+}
+
+// What start-up adds when there is no copy to offer: the state folder
+// opened and locked, the sheet's changes watched, and no copy found.
+void BM_RecoveryStartNoCopy(benchmark::State &state)
+{
+    const QString folder = editor().path("state-empty/calvex");
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        RecoveryKeeper *keeper = KeepRecoveryCopies(*editor().form, folder);
+        const bool restored = keeper->offerLeftCopies();
+        state.SetIterationTime(seconds(Clock::now() - start));
+        const bool usable = keeper->store().usable();
+        delete keeper;
+        if (restored || !usable) {
+            state.SkipWithError("a copy was offered, or the state folder is unusable");
+            return;
+        }
+    }
+}
+
+// Work a kill would lose while typing goes on: a change every 100 ms for
+// 3 s, and for each the time until the copy on disk holds it. The figure is
+// the longest of these.
+void BM_RecoveryLag(benchmark::State &state)
+{
+    MainWindow &form = *editor().form;
+    toEditing(Cells::Full, false);
+    form.shell().savedCircuit = CircuitFileBytes(sheet());
+    const QString folder = editor().path("state-lag/calvex");
+    for (auto _ : state) {
+        RecoveryKeeper *keeper = KeepRecoveryCopies(form, folder);
+        QLineEdit *field = sheet().cells[0].param;
+        std::vector<Clock::time_point> typed;
+        std::vector<double> lag;
+        const Clock::time_point start = Clock::now();
+        int kept = -1; // the last change the copy holds
+        while (kept + 1 < 30) {
+            const Clock::time_point now = Clock::now();
+            if (typed.size() < 30
+                && now - start >= int(typed.size()) * std::chrono::milliseconds(100)) {
+                typed.push_back(now);
+                field->setText(QString::number(typed.size() - 1));
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QFile copy(keeper->store().copyPath());
+            if (!copy.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> lines = copy.readAll().split('\n');
+            const int holds = lines.size() > 10 ? lines[10].trimmed().toInt() : -1;
+            for (; kept < holds; ++kept)
+                lag.push_back(seconds(Clock::now() - typed[std::size_t(kept + 1)]));
+            if (now - start > std::chrono::seconds(10))
+                break; // never written: the figure shows it
+        }
+        state.SetIterationTime(lag.size() == 30 ? *std::max_element(lag.begin(), lag.end()) : 10);
+        delete keeper;
+    }
+    form.Resetall1Click();
+}
+
 // --- pictures ---------------------------------------------------------------
 
 // --picture's drawing and writing of a full 8 x 16 circuit, as PDF against as
@@ -793,6 +877,14 @@ void printTable(const CollectingReporter &reporter)
     ratioRow("Open, first of a session", "open/first-of-session", "floor/full-repaint",
              "full repaint", 2);
     ratioRow("Open, 1 GB one line", "open/one-line", "floor/wc-l", "wc -l, same file", 3);
+    ratioRow("recovery copy, full circuit", "recovery/copy", "floor/full-repaint", "full repaint",
+             0.5);
+    ratioRow("start-up, recovery with no copy", "recovery/start-no-copy", "start-up/warm/editor",
+             "editor start, warm", 0.1);
+    {
+        auto lag = get("recovery/lag");
+        rows.push_back({"work lost on a kill, typing on", "2 s", lag.ms, 2000, 1, lag.valid});
+    }
     ratioRow("--picture as PDF, full circuit", "picture/pdf", "picture/svg", "the same as SVG",
              1.5);
     ratioRow("the PDF's bytes alone, no file", "picture/pdf-bytes", "picture/svg-bytes",
@@ -919,6 +1011,15 @@ void registerBenchmarks()
     inProcess("run/first-after-typing", BM_RunFirst);
     inProcess("save/first-of-session", BM_SaveFirst);
     inProcess("open/first-of-session", BM_OpenFirst);
+    inProcess("recovery/copy", BM_RecoveryCopy);
+    inProcess("recovery/start-no-copy", BM_RecoveryStartNoCopy);
+    // Each types for 3 s: fewer, single runs.
+    benchmark::RegisterBenchmark("recovery/lag", BM_RecoveryLag)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(std::min(reps, 5))
+        ->ReportAggregatesOnly(reps > 1);
     inProcess("picture/svg", BM_PictureSvg);
     inProcess("picture/pdf", BM_PicturePdf);
     inProcess("picture/svg-bytes", BM_PictureSvgBytes);

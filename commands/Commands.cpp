@@ -36,9 +36,11 @@ void setDimensionsEnabled(CommandShell &shell, bool enabled)
 // Only where the sheet's counts parse, which every caller has just made
 // sure of: at start and after a reset they are "1", after a save or an open
 // they were parsed.
-void markCircuitSaved(CommandShell &shell)
+void markCircuitSaved(CommandShell &shell, const QString &file = QString())
 {
     shell.savedCircuit = CircuitFileBytes(*shell.sheet);
+    if (shell.circuitSaved)
+        shell.circuitSaved(file);
 }
 
 // Loads a file whose folder is already the working directory, then Editing.
@@ -52,7 +54,7 @@ void loadOpenedFile(CommandShell &shell, const QString &file)
     // Editing mode; unlike Accept, the status bar and default button stay.
     setDimensionsEnabled(shell, false);
     setRunAndSaveEnabled(shell, true);
-    markCircuitSaved(shell);
+    markCircuitSaved(shell, file);
 }
 
 } // namespace
@@ -143,11 +145,26 @@ void OpenCircuitFile(CommandShell &shell, const QString &path)
     loadOpenedFile(shell, file);
 }
 
+void OpenUnsavedCircuit(CommandShell &shell, const QString &file)
+{
+    ClearSheet(*shell.sheet);
+    loadOpenedFile(shell, file);
+    shell.savedCircuit.clear(); // what no file holds: Save writes something else
+}
+
+void OpenDroppedCircuit(CommandShell &shell, const QString &path)
+{
+    if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
+        return;
+    ClearSheet(*shell.sheet);
+    OpenCircuitFile(shell, path);
+}
+
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog)
 {
     if (const std::optional<QString> path = ChooseSavePath(saveDialog, shell.window)) {
         SaveCircuitFile(*shell.sheet, *path, shell.window);
-        markCircuitSaved(shell);
+        markCircuitSaved(shell, *path);
     }
 }
 

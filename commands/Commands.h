@@ -47,6 +47,9 @@ struct CommandShell
     // written the sheet at start, New or Reset all: closing asks first only
     // when Save would now write something else.
     QByteArray savedCircuit;
+    // Told whenever savedCircuit is set, with the file saved or opened (none
+    // at start, New or Reset all): nothing typed is unsaved any more.
+    std::function<void(const QString &file)> circuitSaved = {};
 };
 
 inline const char kConfirmNewText[]
@@ -71,6 +74,13 @@ void OpenCircuit(CommandShell &shell, QFileDialog &openDialog);
 // is loaded ("Load  done") and the sheet switches to Editing mode. A failure
 // ends it where it stands, the mode unchanged.
 void OpenCircuitFile(CommandShell &shell, const QString &path);
+// Gives back work that no file holds, kept in file: loaded as Open loads a
+// file (into Editing mode, "Load  done"), the working directory left as it
+// is, and still unsaved, so closing asks.
+void OpenUnsavedCircuit(CommandShell &shell, const QString &file);
+// Open with a file dropped on the window: asks as Open asks, clears the grid
+// and opens path as Open opens the file its dialog confirmed.
+void OpenDroppedCircuit(CommandShell &shell, const QString &path);
 // Save: lets the user choose a file and writes the circuit to it.
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog);
 // Run: the export of the sheet (RunExport), as the Run button, the tool

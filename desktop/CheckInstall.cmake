@@ -28,7 +28,12 @@ set(expected
     share/doc/calvex/changelog.gz
     share/icons/hicolor/scalable/apps/calvex.svg
     share/icons/hicolor/scalable/mimetypes/${typeIcon}.svg)
-foreach(size 16 24 32 36 48 64 72 96 128)
+# The icon's sizes as the build lists them.
+load_cache("${BUILD_DIR}" READ_WITH_PREFIX "" CALVEX_ICON_SIZES)
+if(NOT CALVEX_ICON_SIZES)
+    message(FATAL_ERROR "${BUILD_DIR} lists no icon sizes")
+endif()
+foreach(size IN LISTS CALVEX_ICON_SIZES)
     list(APPEND expected
          share/icons/hicolor/${size}x${size}/apps/calvex.png
          share/icons/hicolor/${size}x${size}/mimetypes/${typeIcon}.png)
@@ -70,7 +75,10 @@ endif()
 
 file(READ "${PREFIX}/share/applications/org.example.calvex.desktop" entry)
 # %f: a file opened from a file manager reaches the program.
-foreach(line "Exec=calvex %f" "Icon=calvex" "Categories=Education;Science;" "MimeType=${type};")
+# StartupWMClass: the running window's class on X11, the application's name,
+# matches it to this entry in docks and task bars.
+foreach(line "Exec=calvex %f" "Icon=calvex" "StartupWMClass=Calvex" "Categories=Education;Science;"
+             "MimeType=${type};")
     string(FIND "${entry}" "\n${line}\n" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the desktop entry lacks the line ${line}")

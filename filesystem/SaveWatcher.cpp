@@ -93,7 +93,10 @@ CALVEX_RAW_SYSTEM_CALLS int SaveWatcher::watch(void *data)
     if (!complete
         || ::syscall(SYS_renameat2, w.dir, w.temporary.constData(), w.dir, w.target.constData(), 0)
             != 0)
-        RemoveTemporaryIfStale(w.dir, w.temporary.constData(), w.user);
+        // The program's descriptors close one by one as it dies, its lock
+        // perhaps after their socket: waited for. A name that is another
+        // running program's is left to it once that one has done.
+        RemoveTemporaryIfStale(w.dir, w.temporary.constData(), w.user, Wait::ForHolder);
     ::syscall(SYS_exit, 0);
     return 0;
 }

@@ -50,7 +50,7 @@ bool LockTemporary(int fd)
     }
 }
 
-void RemoveTemporaryIfStale(int dir, const char *name, unsigned user)
+void RemoveTemporaryIfStale(int dir, const char *name, unsigned user, Wait wait)
 {
     const long flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     long fd = ::syscall(SYS_openat, dir, name, O_RDONLY | flags);
@@ -63,8 +63,9 @@ void RemoveTemporaryIfStale(int dir, const char *name, unsigned user)
     // The lock first, then the name checked to be still the file locked, so
     // a program that has just made it and not yet locked it finds its name
     // gone once it holds the lock, and takes another.
+    const long lock = wait == Wait::ForHolder ? LOCK_EX : LOCK_EX | LOCK_NB;
     if (::syscall(SYS_fstat, fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == user
-        && ::syscall(SYS_flock, fd, LOCK_EX | LOCK_NB) == 0
+        && ::syscall(SYS_flock, fd, lock) == 0
         && ::syscall(SYS_newfstatat, dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0
         && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
         ::syscall(SYS_unlinkat, dir, name, 0);
@@ -85,7 +86,7 @@ void RemoveStaleTemporaries(int dir)
     while (const dirent *entry = ::readdir(entries)) {
         if ((entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)
             && IsTemporaryName(entry->d_name))
-            RemoveTemporaryIfStale(dir, entry->d_name, user);
+            RemoveTemporaryIfStale(dir, entry->d_name, user, Wait::No);
     }
     ::closedir(entries);
 }

@@ -32,8 +32,12 @@ bool LockTemporary(int fd);
 #endif
 
 // Removes the temporary called name in the folder open as dir when it is a
-// regular file of user that nobody holds locked; raw system calls only.
-CALVEX_RAW_SYSTEM_CALLS void RemoveTemporaryIfStale(int dir, const char *name, unsigned user);
+// regular file of user that nobody holds locked; raw system calls only. With
+// Wait::ForHolder, a lock still held is waited for: a program that has just
+// died may not have let go of its own yet.
+enum class Wait { No, ForHolder };
+CALVEX_RAW_SYSTEM_CALLS void RemoveTemporaryIfStale(int dir, const char *name, unsigned user,
+                                                    Wait wait);
 
 // Removes the stale temporaries of the user running the program in the
 // folder open as dir (an O_PATH descriptor will do), best effort.

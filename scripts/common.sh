@@ -31,11 +31,13 @@ require_packages() {
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation)
 # The test suite also checks the installed desktop entry, circuit-file type,
-# manual page and metainfo, and compiles the pictures' TeX with quantikz
-# (which needs latex-extra's packages), and checks the pictures' PDF with qpdf and
-# by drawing it with poppler's pdftoppm.
+# manual page and metainfo, compiles the pictures' TeX with quantikz (which
+# needs latex-extra's packages), checks the pictures' PDF with qpdf and by
+# drawing it with poppler's pdftoppm, and shows the window on a virtual X
+# display with a window manager (where boxes are placed and the window's
+# class read).
 TEST_PACKAGES=(desktop-file-utils libxml2-utils shared-mime-info groff-base appstream
-    texlive-latex-extra qpdf poppler-utils)
+    texlive-latex-extra qpdf poppler-utils xvfb openbox x11-utils)
 # The Debian package: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) on
 # the files that `file` calls ELF; then lintian and the validators check it.
 PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)

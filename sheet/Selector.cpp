@@ -5,7 +5,10 @@
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QValidator>
+
+#include <cmath>
 
 namespace {
 
@@ -144,6 +147,26 @@ bool IsMarkedFilledByRun(const Selector *selector)
     return IsMarkedFilledByRun(selector->lineEdit());
 }
 
+namespace {
+
+// The contrast of text on a background as the web's accessibility rules
+// count it, from relative luminance; 4.5:1 reads as normal text.
+double relativeLuminance(const QColor &colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+        + 0.0722 * linear(colour.blueF());
+}
+
+bool readableOnFuchsia(const QColor &text)
+{
+    return (relativeLuminance(kFuchsia) + 0.05) / (relativeLuminance(text) + 0.05) >= 4.5;
+}
+
+} // namespace
+
 void MarkRefusedPhase(QLineEdit *edit, bool fuchsia)
 {
     if (IsMarkedRefusedPhase(edit) == fuchsia)
@@ -151,6 +174,13 @@ void MarkRefusedPhase(QLineEdit *edit, bool fuchsia)
     if (fuchsia) {
         QPalette palette = edit->palette();
         palette.setColor(QPalette::Base, kFuchsia);
+        // A dark palette's near-white text is hard to read on fuchsia (about
+        // 3:1): a text too light for it turns black (6.7:1). A light
+        // palette's dark text stays as it is.
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            if (!readableOnFuchsia(palette.color(group, QPalette::Text)))
+                palette.setColor(group, QPalette::Text, Qt::black);
+        }
         edit->setPalette(palette);
     } else {
         edit->setPalette(QPalette());

@@ -54,6 +54,7 @@
 #include <malloc.h>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -1559,7 +1560,8 @@ void TestFileFaults::watcherLeavesOthersFiles_data()
 
 // A save that dies while it watches a name it did not make (the name was
 // taken when it tried it) never renames that file over its target: a file
-// another program holds stays, a stale one goes.
+// another program holds is left to it, even once that program has let go of
+// it elsewhere, and a stale one goes.
 void TestFileFaults::watcherLeavesOthersFiles()
 {
     QFETCH(bool, held);
@@ -1592,13 +1594,27 @@ void TestFileFaults::watcherLeavesOthersFiles()
     int status = 0;
     QCOMPARE(::waitpid(pid, &status, 0), pid);
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QString finished = path(QStringLiteral("other.orv"));
+    if (held) {
+        // The watcher waits while the other program holds its file...
+        pollfd watcher {ends[0], POLLIN, 0};
+        QCOMPARE(::poll(&watcher, 1, 200), 0);
+        QCOMPARE(ReadFileBytes(target), kEarlier);
+        QVERIFY(QFileInfo::exists(taken));
+        // ...which ends its own save, naming the file its own target.
+        QVERIFY(QFile::rename(taken, finished));
+        ::close(other);
+    }
     char byte = 0;
     while (::read(ends[0], &byte, 1) > 0) { }
     ::close(ends[0]);
-    ::close(other);
+    if (!held)
+        ::close(other);
 
     QCOMPARE(ReadFileBytes(target), kEarlier);
-    QCOMPARE(QFileInfo::exists(taken), held);
+    QVERIFY(!QFileInfo::exists(taken));
+    if (held)
+        QCOMPARE(ReadFileBytes(finished), QByteArray("another program's file"));
 }
 
 void TestFileFaults::staleTemporaries_data()

@@ -4,19 +4,26 @@
 #include "support/CircuitFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
+#include "text/Version.h"
 #include "ui/AboutWindow.h"
 #include "ui/MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,7 +31,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -77,8 +86,12 @@ private Q_SLOTS:
     void everyTriggerRunsItsCommand_data();
     void everyTriggerRunsItsCommand();
     void runAfterACancelledOpenExportsTheClearedGrid();
+    void droppedCircuitIsOpened_data();
+    void droppedCircuitIsOpened();
     void resetClearsTheMarks_data();
     void resetClearsTheMarks();
+    void refusedPhaseReadsOnFuchsia_data();
+    void refusedPhaseReadsOnFuchsia();
     void enterPressesTheDefaultButton_data();
     void enterPressesTheDefaultButton();
     void enterOnAFocusedButtonPressesThatButton();
@@ -400,6 +413,95 @@ void TestMainWindow::runAfterACancelledOpenExportsTheClearedGrid()
              QStringLiteral("4 EDB and 4 CBB set to default"));
 }
 
+void TestMainWindow::droppedCircuitIsOpened_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("files"); // in the test's folder; "sub/" is a folder
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("answer"); // to Open's confirmation
+
+    const QStringList one {QStringLiteral("sub/drop.orv")};
+    QTest::newRow("on a phase field, Yes") << "phase" << one << true << true;
+    QTest::newRow("on a gate, Yes") << "gate" << one << true << true;
+    QTest::newRow("on the grid between cells, Yes") << "grid" << one << true << true;
+    QTest::newRow("on a phase field, No") << "phase" << one << true << false;
+    QTest::newRow("two circuit files: refused")
+        << "phase" << QStringList {QStringLiteral("sub/drop.orv"), QStringLiteral("other.orv")}
+        << false << true;
+    QTest::newRow("a folder: refused")
+        << "grid" << QStringList {QStringLiteral("sub/")} << false << true;
+    QTest::newRow("a file of another kind: refused")
+        << "phase" << QStringList {QStringLiteral("sub/notes.txt")} << false << true;
+}
+
+void TestMainWindow::droppedCircuitIsOpened()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, files);
+    QFETCH(bool, accepted);
+    QFETCH(bool, answer);
+
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("sub"))));
+    writeCircuit(m_dir->filePath(QStringLiteral("sub/drop.orv")), "3", "2");
+    writeCircuit(m_dir->filePath(QStringLiteral("sub/notes.txt")), "3", "2");
+    writeCircuit(m_dir->filePath(QStringLiteral("other.orv")), "4", "4");
+    const QString before = QDir::currentPath();
+
+    // Editing with a typed cell, which Yes clears and No keeps.
+    CircuitSheet &sheet = m_form->sheet();
+    m_form->ButtonAcceptClick();
+    sheet.cells[0].param->setText(QStringLiteral("12"));
+    QWidget *onto = target == QLatin1String("phase") ? static_cast<QWidget *>(sheet.cells[0].param)
+        : target == QLatin1String("gate")            ? sheet.cells[0].gate->lineEdit()
+                                                     : control("GroupBox1");
+
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &file : std::as_const(files))
+        urls << QUrl::fromLocalFile(m_dir->filePath(file));
+    data.setUrls(urls);
+    const QPoint at = onto->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(onto, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted)
+        QCOMPARE(enter.dropAction(), Qt::CopyAction); // never moved away
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    m_dialogs->confirmAnswer = answer;
+    QApplication::sendEvent(onto, &drop);
+    QCOMPARE(drop.isAccepted(), accepted);
+    QTest::qWait(20);
+
+    if (!accepted) {
+        QVERIFY(m_dialogs->shown.isEmpty());
+    } else {
+        QTRY_COMPARE(m_dialogs->texts(QStringLiteral("confirmation")),
+                     QStringList {QString::fromLatin1(kConfirmNewText)});
+    }
+    const bool opened = accepted && answer;
+    if (opened) {
+        // As after Open's dialog: loaded, "Load  done", Editing, the file's
+        // folder the working directory.
+        QCOMPARE(m_dialogs->informations(), QStringList {QStringLiteral("Load  done")});
+        QCOMPARE(sheet.qubitCount->currentText(), QStringLiteral("3"));
+        QCOMPARE(sheet.stepCount->currentText(), QStringLiteral("2"));
+        QVERIFY(sheet.cells[0].param->text().isEmpty());
+        QCOMPARE(describe(currentPattern()), describe(kEditing));
+        QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
+                 QFileInfo(m_dir->filePath(QStringLiteral("sub"))).canonicalFilePath());
+    } else {
+        // Nothing changed, and no file name was typed into the field.
+        QVERIFY(m_dialogs->informations().isEmpty());
+        QCOMPARE(sheet.qubitCount->currentText(), QStringLiteral("1"));
+        QCOMPARE(sheet.cells[0].param->text(), QStringLiteral("12"));
+        QCOMPARE(sheet.cells[0].gate->currentText(), QString());
+        QCOMPARE(describe(currentPattern()), describe(kEditing));
+        QCOMPARE(QDir::currentPath(), before);
+    }
+    QVERIFY(m_dialogs->errors().isEmpty());
+}
+
 void TestMainWindow::resetClearsTheMarks_data()
 {
     QTest::addColumn<QString>("command");
@@ -437,6 +539,78 @@ void TestMainWindow::resetClearsTheMarks()
     QCOMPARE(IsMarkedRefusedPhase(refused.param), !cleared);
     QCOMPARE(refused.param->text().isEmpty(), cleared);
     QCOMPARE(sheet.cell(0, 1).param->isHidden(), false);
+}
+
+void TestMainWindow::refusedPhaseReadsOnFuchsia_data()
+{
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("text"); // of the palette
+    QTest::addColumn<QColor>("expected"); // of the refused field
+
+    QTest::newRow("light palette: its dark text")
+        << QColor(239, 239, 239) << QColor(Qt::black) << QColor(Qt::black);
+    QTest::newRow("light palette, a grey-black text kept")
+        << QColor(239, 240, 241) << QColor(35, 38, 39) << QColor(35, 38, 39);
+    QTest::newRow("dark palette: black, not near-white")
+        << QColor(53, 53, 53) << QColor(240, 240, 240) << QColor(Qt::black);
+    QTest::newRow("dark palette, a mid-grey text: black")
+        << QColor(42, 42, 42) << QColor(160, 160, 160) << QColor(Qt::black);
+}
+
+void TestMainWindow::refusedPhaseReadsOnFuchsia()
+{
+    QFETCH(QColor, window);
+    QFETCH(QColor, text);
+    QFETCH(QColor, expected);
+
+    const QPalette original = QApplication::palette();
+    QPalette palette(text, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Base, window.lightness() > 127 ? Qt::white : window.darker(130));
+    QApplication::setPalette(palette);
+    QCoreApplication::sendPostedEvents();
+
+    CircuitSheet &sheet = m_form->sheet();
+    m_form->ButtonAcceptClick();
+    ParameterField *field = sheet.cells[0].param;
+    field->setText(QStringLiteral("400"));
+    m_form->RunClick();
+    QVERIFY(IsMarkedRefusedPhase(field));
+    const QPalette marked = field->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        QCOMPARE(marked.color(group, QPalette::Base), QColor(255, 0, 255));
+        QCOMPARE(marked.color(group, QPalette::Text), expected);
+    }
+    // Drawn so: of the pixels the text changes, the closest to the text's
+    // colour is near it (the rest are its edges, blended with fuchsia).
+    const QImage shot = field->grab().toImage();
+    field->blockSignals(true);
+    field->setText(QString());
+    const QImage empty = field->grab().toImage();
+    field->setText(QStringLiteral("400"));
+    field->blockSignals(false);
+    QCOMPARE(shot.pixelColor(shot.width() - 4, shot.height() / 2), QColor(255, 0, 255));
+    int nearest = 255;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (pixel == empty.pixelColor(x, y))
+                continue;
+            nearest = std::min(nearest,
+                               std::max({qAbs(pixel.red() - expected.red()),
+                                         qAbs(pixel.green() - expected.green()),
+                                         qAbs(pixel.blue() - expected.blue())}));
+        }
+    }
+    QVERIFY2(nearest <= 48, qPrintable(QString::number(nearest)));
+
+    // A later Run that finds it in range gives the palette back whole.
+    field->setText(QStringLiteral("40"));
+    m_form->RunClick();
+    QVERIFY(!IsMarkedRefusedPhase(field));
+    QCOMPARE(field->palette().color(QPalette::Text), text);
+    QApplication::setPalette(original);
+    QCoreApplication::sendPostedEvents();
 }
 
 void TestMainWindow::enterPressesTheDefaultButton_data()
@@ -983,33 +1157,33 @@ void TestMainWindow::windowIsFixedAndMinimisable()
 
 void TestMainWindow::aboutWindow()
 {
-    QAction *about = action("About1");
-    about->trigger();
-    AboutWindow *form2 = m_form->aboutWindow();
-    QVERIFY(form2);
-    QVERIFY(form2->isVisible());
-    QVERIFY(!form2->isModal());
-    QVERIFY(form2->windowFlags() & Qt::WindowStaysOnTopHint);
-    QVERIFY(!(form2->windowFlags() & Qt::WindowMinimizeButtonHint));
-    QCOMPARE(form2->windowTitle(), QStringLiteral("About ORV"));
-    QCOMPARE(form2->size(), QSize(333, 249));
+    QAction *aboutAction = action("About1");
+    aboutAction->trigger();
+    AboutWindow *aboutWindow = m_form->aboutWindow();
+    QVERIFY(aboutWindow);
+    QVERIFY(aboutWindow->isVisible());
+    QVERIFY(!aboutWindow->isModal());
+    QVERIFY(aboutWindow->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(aboutWindow->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QCOMPARE(aboutWindow->windowTitle(), QStringLiteral("About ORV"));
+    QCOMPARE(aboutWindow->size(), QSize(333, 249));
     // The one version of the build, as the window and the application show it.
-    auto *version = form2->findChild<QLabel *>(QStringLiteral("Label2"));
+    auto *version = aboutWindow->findChild<QLabel *>(QStringLiteral("Label2"));
     QVERIFY(version);
-    QCOMPARE(version->text(), QStringLiteral("Version 1.0.0.1"));
-    QVERIFY(!about->isEnabled());
+    QCOMPARE(version->text(), QStringLiteral("Version ") + QLatin1String(CALVEX_VERSION));
+    QVERIFY(!aboutAction->isEnabled());
     // The main window stays usable.
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     m_form->ButtonAcceptClick();
     QVERIFY(m_form->sheet().cells[0].param->isEnabled());
 
-    auto *ok = form2->findChild<QPushButton *>(QStringLiteral("Button1"));
+    auto *ok = aboutWindow->findChild<QPushButton *>(QStringLiteral("Button1"));
     QVERIFY(ok && ok->isDefault());
     QTest::mouseClick(ok, Qt::LeftButton);
     QTRY_VERIFY(!m_form->aboutWindow());
-    QVERIFY(about->isEnabled());
+    QVERIFY(aboutAction->isEnabled());
 
-    about->trigger(); // shown again
+    aboutAction->trigger(); // shown again
     QVERIFY(m_form->aboutWindow() && m_form->aboutWindow()->isVisible());
 }
 
@@ -1025,8 +1199,8 @@ void TestMainWindow::escapeDoesNotCloseAbout()
 {
     // It has no Cancel button.
     action("About1")->trigger();
-    AboutWindow *form2 = m_form->aboutWindow();
-    QTest::keyClick(form2, Qt::Key_Escape);
+    AboutWindow *aboutWindow = m_form->aboutWindow();
+    QTest::keyClick(aboutWindow, Qt::Key_Escape);
     QCoreApplication::processEvents();
     QVERIFY(m_form->aboutWindow() && m_form->aboutWindow()->isVisible());
     QVERIFY(!action("About1")->isEnabled());
@@ -1037,10 +1211,10 @@ void TestMainWindow::menuShortcutsWorkFromAbout()
     const QString circuit = m_dir->filePath(QStringLiteral("c.orv"));
     m_form->ButtonAcceptClick();
     action("About1")->trigger();
-    AboutWindow *form2 = m_form->aboutWindow();
-    form2->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form2));
-    auto *ok = form2->findChild<QPushButton *>(QStringLiteral("Button1"));
+    AboutWindow *aboutWindow = m_form->aboutWindow();
+    aboutWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(aboutWindow));
+    auto *ok = aboutWindow->findChild<QPushButton *>(QStringLiteral("Button1"));
 
     m_dialogs->nextFilePath = circuit;
     QTest::keyClick(ok, Qt::Key_S, Qt::ControlModifier);

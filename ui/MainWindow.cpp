@@ -1,32 +1,24 @@
 #include "ui/MainWindow.h"
 
-#include "commands/RunCommand.h"
 #include "files/CircuitDialogs.h"
-#include "files/CircuitFile.h"
-#include "sheet/Messages.h"
 #include "sheet/Selector.h"
-#include "sheet/SheetOperations.h"
 #include "sheet/StatusWidgets.h"
-#include "text/Errors.h"
-#include "ui/AboutWindow.h"
 #include "ui/InterfaceFont.h"
 #include "ui/ProgramIcon.h"
-#include "ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QKeyEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLayout>
+#include <QList>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QSessionManager>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -124,28 +116,6 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption, 
     return label;
 }
 
-// A key held with Alt or Meta that no shortcut took would type its letter
-// into the control (X11 delivers Alt+F as the text "f"), and the next Run
-// would stop on it. Such a key types nothing, in any window of the program.
-// Ctrl+Alt too: X11 and Wayland give AltGr a level shift of its own, so its
-// characters come without Alt, and Ctrl+Alt+7 would type "7". On Windows,
-// where AltGr arrives as Ctrl+Alt, that still types. Qt keeps Ctrl alone from
-// typing. Menus take Alt+letter for their items' mnemonics.
-bool altWouldType(const QObject *target, const QKeyEvent &key)
-{
-    const Qt::KeyboardModifiers modifiers = key.modifiers();
-    if (!(modifiers & (Qt::AltModifier | Qt::MetaModifier)))
-        return false;
-#ifdef Q_OS_WIN
-    if (modifiers & Qt::ControlModifier)
-        return false;
-#endif
-    if (qobject_cast<const QMenu *>(target) || qobject_cast<const QMenuBar *>(target))
-        return false;
-    const QString text = key.text();
-    return !text.isEmpty() && text.front().isPrint();
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -161,9 +131,6 @@ MainWindow::MainWindow(QWidget *parent)
     // per control, which would also build every drop-down list.
     setFont(ChooseInterfaceFont(windowCaptions()));
 
-    for (const char *name : {"new", "open", "save", "arrow", "run", "run_blue"})
-        m_imageList1.append(ToolBarPicture(QLatin1String(name)));
-
     // The client area lies below the menu bar and has the designed size.
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("ClientArea"));
@@ -177,28 +144,27 @@ MainWindow::MainWindow(QWidget *parent)
     createStatusBar();
     createTabOrder();
 
+    // Circuit files dropped anywhere on it are opened (MainWindowDrops.cpp).
+    setAcceptDrops(true);
+
     // Fixed size: the menu bar plus the client area, and no resizing.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     m_shell.sheet = &m_sheet;
-    m_shell.buttonAccept = m_buttonAccept;
-    m_shell.buttonExport = m_buttonExport;
+    m_shell.buttonAccept = m_acceptButton;
+    m_shell.buttonExport = m_runButton;
     m_shell.saveToolButton = m_toolButtons[2];
     m_shell.runToolButton = m_toolButtons[3];
-    m_shell.saveAs = m_save1;
-    m_shell.run = m_run;
-    m_shell.status = m_statusBar1;
-    m_shell.progress = m_progressBar1;
+    m_shell.saveAs = m_saveAsAction;
+    m_shell.run = m_runAction;
+    m_shell.status = m_statusPanels;
+    m_shell.progress = m_runProgress;
     m_shell.defaultButton = &m_defaultButton;
     m_shell.window = this;
-    m_defaultButton.set(m_buttonAccept);
+    m_defaultButton.set(m_acceptButton);
 
     qApp->installEventFilter(this);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
-        if (!SessionCommitData([&manager] { return manager.allowsInteraction(); }))
-            manager.cancel();
-        manager.release();
-    });
+    connectSession();
     FormCreate();
     m_sheet.qubitCount->setFocus();
 }
@@ -216,27 +182,27 @@ void MainWindow::createActions()
         a->setObjectName(QLatin1String(name));
         return a;
     };
-    m_new1 = action("New1", QStringLiteral("&New"));
-    m_save1 = action("Save1", QStringLiteral("&Save As..."));
-    m_save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    m_open = action("Open", QStringLiteral("&Open..."));
-    m_run = action("Run", QStringLiteral("&Run"));
-    m_exit1 = action("Exit1", QStringLiteral("E&xit"));
-    m_exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    m_newAction = action("New1", QStringLiteral("&New"));
+    m_saveAsAction = action("Save1", QStringLiteral("&Save As..."));
+    m_saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_openAction = action("Open", QStringLiteral("&Open..."));
+    m_runAction = action("Run", QStringLiteral("&Run"));
+    m_exitAction = action("Exit1", QStringLiteral("E&xit"));
+    m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     // The main menu's shortcuts work from the About window too; a modal box
     // still blocks them.
-    m_save1->setShortcutContext(Qt::ApplicationShortcut);
-    m_exit1->setShortcutContext(Qt::ApplicationShortcut);
-    m_resetall1 = action("Resetall1", QStringLiteral("Reset all..."));
-    m_about1 = action("About1", QStringLiteral("&About"));
+    m_saveAsAction->setShortcutContext(Qt::ApplicationShortcut);
+    m_exitAction->setShortcutContext(Qt::ApplicationShortcut);
+    m_resetAllAction = action("Resetall1", QStringLiteral("Reset all..."));
+    m_aboutAction = action("About1", QStringLiteral("&About"));
 
-    connect(m_new1, &QAction::triggered, this, &MainWindow::New1Click);
-    connect(m_save1, &QAction::triggered, this, &MainWindow::Save1Click);
-    connect(m_open, &QAction::triggered, this, &MainWindow::OpenClick);
-    connect(m_run, &QAction::triggered, this, &MainWindow::RunClick);
-    connect(m_exit1, &QAction::triggered, this, &MainWindow::Exit1Click);
-    connect(m_resetall1, &QAction::triggered, this, &MainWindow::Resetall1Click);
-    connect(m_about1, &QAction::triggered, this, &MainWindow::About1Click);
+    connect(m_newAction, &QAction::triggered, this, &MainWindow::New1Click);
+    connect(m_saveAsAction, &QAction::triggered, this, &MainWindow::Save1Click);
+    connect(m_openAction, &QAction::triggered, this, &MainWindow::OpenClick);
+    connect(m_runAction, &QAction::triggered, this, &MainWindow::RunClick);
+    connect(m_exitAction, &QAction::triggered, this, &MainWindow::Exit1Click);
+    connect(m_resetAllAction, &QAction::triggered, this, &MainWindow::Resetall1Click);
+    connect(m_aboutAction, &QAction::triggered, this, &MainWindow::About1Click);
 }
 
 void MainWindow::createMenus()
@@ -244,36 +210,42 @@ void MainWindow::createMenus()
     // The order is fixed: Save As... is item 1 and Run item 4 of File.
     QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("File1"));
-    file->addAction(m_new1);
-    file->addAction(m_save1);
-    file->addAction(m_open);
+    file->addAction(m_newAction);
+    file->addAction(m_saveAsAction);
+    file->addAction(m_openAction);
     file->addSeparator();
-    file->addAction(m_run);
+    file->addAction(m_runAction);
     file->addSeparator();
-    file->addAction(m_exit1);
+    file->addAction(m_exitAction);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("Edit1"));
-    edit->addAction(m_resetall1);
+    edit->addAction(m_resetAllAction);
     // Its last item is a separator, which Qt would otherwise leave out.
     edit->setSeparatorsCollapsible(false);
     edit->addSeparator();
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("Help1"));
-    help->addAction(m_about1);
+    help->addAction(m_aboutAction);
 }
 
 void MainWindow::createToolBar()
 {
-    m_toolBar1 = new EdgedToolBar(m_client);
-    m_toolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar1->setGeometry(0, 0, kClientWidth, 29);
-    m_toolBar1->setMovable(false);
-    m_toolBar1->setFloatable(false);
+    // The design's image list, in its order: the buttons name their picture
+    // by its index.
+    QList<QIcon> pictures;
+    for (const char *name : {"new", "open", "save", "arrow", "run", "run_blue"})
+        pictures.append(ToolBarPicture(QLatin1String(name)));
+
+    auto *toolBar = new EdgedToolBar(m_client);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setGeometry(0, 0, kClientWidth, 29);
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
     // A tool button in a tool bar is drawn at the bar's icon size, whatever its
     // own says; the style's default would shrink a larger rendering to fit.
-    m_toolBar1->setIconSize(QSize(16, 16));
+    toolBar->setIconSize(QSize(16, 16));
 
     // The buttons are placed by hand, as designed, rather than by the tool
     // bar's layout.
@@ -283,17 +255,17 @@ void MainWindow::createToolBar()
     int left = 0;
     for (std::size_t i = 0; i < kToolButtons.size(); ++i) {
         if (i == 3) {
-            m_toolButton4 = new Divider(m_toolBar1);
-            m_toolButton4->setObjectName(QStringLiteral("ToolButton4"));
-            m_toolButton4->setGeometry(left, 3, kDividerWidth, kToolButtonHeight);
+            auto *divider = new Divider(toolBar);
+            divider->setObjectName(QStringLiteral("ToolButton4"));
+            divider->setGeometry(left, 3, kDividerWidth, kToolButtonHeight);
             left += kDividerWidth;
         }
         const ToolButtonDesign &design = kToolButtons[i];
-        auto *button = new QToolButton(m_toolBar1);
+        auto *button = new QToolButton(toolBar);
         button->setObjectName(QLatin1String(design.name));
         button->setToolTip(QLatin1String(design.hint));
         button->setAccessibleName(QLatin1String(design.hint));
-        button->setIcon(m_imageList1.at(design.picture));
+        button->setIcon(pictures.at(design.picture));
         button->setIconSize(QSize(16, 16));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
@@ -306,29 +278,30 @@ void MainWindow::createToolBar()
 
 void MainWindow::createControls()
 {
-    m_buttonExport = makeButton(m_client, QStringLiteral("ButtonExport"), QStringLiteral("Run"),
-                                {120, 48, 57, 25});
-    m_label1 = makeLabel(m_client, QStringLiteral("Label1"), QStringLiteral("Number of Qbits"),
-                         {200, 40, 76, 13});
-    m_label2 = makeLabel(m_client, QStringLiteral("Label2"), QStringLiteral("Computation Steps"),
-                         {288, 40, 89, 13});
-    m_buttonAccept = makeButton(m_client, QStringLiteral("ButtonAccept"), QStringLiteral("Accept"),
+    m_runButton = makeButton(m_client, QStringLiteral("ButtonExport"), QStringLiteral("Run"),
+                             {120, 48, 57, 25});
+    makeLabel(m_client, QStringLiteral("Label1"), QStringLiteral("Number of Qbits"),
+              {200, 40, 76, 13});
+    makeLabel(m_client, QStringLiteral("Label2"), QStringLiteral("Computation Steps"),
+              {288, 40, 89, 13});
+    m_acceptButton = makeButton(m_client, QStringLiteral("ButtonAccept"), QStringLiteral("Accept"),
                                 {392, 48, 57, 25});
-    connect(m_buttonExport, &QPushButton::clicked, this, &MainWindow::ButtonExportClick);
-    connect(m_buttonAccept, &QPushButton::clicked, this, &MainWindow::ButtonAcceptClick);
+    connect(m_runButton, &QPushButton::clicked, this, &MainWindow::ButtonExportClick);
+    connect(m_acceptButton, &QPushButton::clicked, this, &MainWindow::ButtonAcceptClick);
 
-    m_progressBar2 = new QProgressBar(m_client);
-    m_progressBar2->setObjectName(QStringLiteral("ProgressBar2"));
-    m_progressBar2->setGeometry(544, 80, 150, 16);
-    m_progressBar2->setRange(0, 100);
-    m_progressBar2->setValue(0);
-    m_progressBar2->setTextVisible(false);
+    // Stays at 0: no command moves it.
+    auto *idleProgress = new QProgressBar(m_client);
+    idleProgress->setObjectName(QStringLiteral("ProgressBar2"));
+    idleProgress->setGeometry(544, 80, 150, 16);
+    idleProgress->setRange(0, 100);
+    idleProgress->setValue(0);
+    idleProgress->setTextVisible(false);
 
     // Made before the grid so the grid is drawn over it; the grid's controls
     // belong to the window, not to the group box.
-    m_groupBox1 = new QGroupBox(QStringLiteral("QuantumGates"), m_client);
-    m_groupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    m_groupBox1->setGeometry(80, 104, 905, 465);
+    auto *gateArea = new QGroupBox(QStringLiteral("QuantumGates"), m_client);
+    gateArea->setObjectName(QStringLiteral("GroupBox1"));
+    gateArea->setGeometry(80, 104, 905, 465);
 
     m_resources = CreateSheetResources(this);
     m_controls = CreateSheetControls(m_client, m_resources);
@@ -336,14 +309,14 @@ void MainWindow::createControls()
 
 void MainWindow::createStatusBar()
 {
-    m_statusBar1 = new StatusPanels(m_client);
-    m_statusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    m_statusBar1->setGeometry(0, 574, kClientWidth, 19);
+    m_statusPanels = new StatusPanels(m_client);
+    m_statusPanels->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusPanels->setGeometry(0, 574, kClientWidth, 19);
 
     // Drawn over panel 2.
-    m_progressBar1 = new ProgressIndicator(m_client);
-    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar1->setGeometry(448, 576, 105, 18);
+    m_runProgress = new ProgressIndicator(m_client);
+    m_runProgress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_runProgress->setGeometry(448, 576, 105, 18);
 }
 
 void MainWindow::createTabOrder()
@@ -351,7 +324,7 @@ void MainWindow::createTabOrder()
     // The counts and buttons first, then the grid row by row from the top,
     // each row's initial state before its cells, each gate before its phase.
     QList<QWidget *> order
-        = {m_controls.comboBoxNQB, m_controls.comboBoxCS, m_buttonAccept, m_buttonExport};
+        = {m_controls.comboBoxNQB, m_controls.comboBoxCS, m_acceptButton, m_runButton};
     for (int r = kRows - 1; r >= 0; --r) {
         order << m_controls.comboBoxReg[std::size_t(r)];
         for (int c = 0; c < kColumns; ++c) {
@@ -366,208 +339,14 @@ void MainWindow::createTabOrder()
 QFileDialog *MainWindow::saveDialog()
 {
     // Kept once made, so it opens where the user last left it.
-    if (!m_saveDialog1)
-        m_saveDialog1 = CreateSaveDialog(this);
-    return m_saveDialog1;
+    if (!m_saveDialog)
+        m_saveDialog = CreateSaveDialog(this);
+    return m_saveDialog;
 }
 
 QFileDialog *MainWindow::openDialog()
 {
-    if (!m_openDialog1)
-        m_openDialog1 = CreateOpenDialog(this);
-    return m_openDialog1;
-}
-
-void MainWindow::command(const std::function<void()> &run)
-{
-    RunCommand(this, run);
-}
-
-void MainWindow::FormCreate()
-{
-    BindCellControls(m_sheet, m_controls);
-    StartInSetup(m_shell);
-}
-
-void MainWindow::New1Click()
-{
-    command([this] { ConfirmNew(m_shell); });
-}
-
-void MainWindow::ToolButton1Click()
-{
-    command([this] { ConfirmNew(m_shell); });
-}
-
-void MainWindow::OpenClick()
-{
-    command([this] { OpenCircuit(m_shell, *openDialog()); });
-}
-
-void MainWindow::ToolButton2Click()
-{
-    command([this] { OpenCircuit(m_shell, *openDialog()); });
-}
-
-void MainWindow::OpenCommandLineFile(const QString &path)
-{
-    command([this, &path] { OpenCircuitFile(m_shell, path); });
-}
-
-void MainWindow::Save1Click()
-{
-    command([this] { SaveCircuit(m_shell, *saveDialog()); });
-}
-
-void MainWindow::ToolButton3Click()
-{
-    command([this] { SaveCircuit(m_shell, *saveDialog()); });
-}
-
-void MainWindow::RunClick()
-{
-    command([this] { ExportCircuit(m_shell); });
-}
-
-void MainWindow::ToolButton5Click()
-{
-    command([this] { ExportCircuit(m_shell); });
-}
-
-void MainWindow::ButtonExportClick()
-{
-    command([this] { ExportCircuit(m_shell); });
-}
-
-void MainWindow::Exit1Click()
-{
-    close();
-}
-
-bool MainWindow::FormCloseQuery()
-{
-    // One question at a time: a second request while it or its save dialog
-    // shows (the session ending, say) waits for that answer.
-    if (m_asking)
-        return false;
-    m_asking = true;
-    bool canClose = false;
-    command([this, &canClose] {
-        canClose = ConfirmClose(m_shell, [this]() -> QFileDialog & { return *saveDialog(); });
-    });
-    m_asking = false;
-    return canClose;
-}
-
-bool MainWindow::SessionCommitData(const std::function<bool()> &allowsInteraction)
-{
-    if (!HasUnsavedChanges(m_shell))
-        return true;
-    // Where the session lets nobody ask, the program cannot keep it going.
-    m_closeAnswered = !allowsInteraction() || FormCloseQuery();
-    m_answeredCircuit = BytesSaveWouldWrite(m_sheet).value_or(QByteArray());
-    return m_closeAnswered;
-}
-
-void MainWindow::Resetall1Click()
-{
-    command([this] { ResetSheet(m_shell); });
-}
-
-void MainWindow::ButtonAcceptClick()
-{
-    command([this] { AcceptDimensions(m_shell); });
-}
-
-void MainWindow::About1Click()
-{
-    command([this] {
-        m_about = new AboutWindow(this, [this] { m_about1->setEnabled(true); });
-        m_about->show();
-        m_about1->setEnabled(false);
-    });
-}
-
-bool MainWindow::handleEnter(QWidget *target)
-{
-    if (qobject_cast<QMenuBar *>(target))
-        return false;
-    // A focused push button takes Enter itself; anywhere else Enter presses
-    // the default button, and only while that is enabled.
-    QPushButton *button = qobject_cast<QPushButton *>(target);
-    if (!button)
-        button = m_defaultButton.button();
-    if (button && button->isEnabled())
-        button->click();
-    return true;
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress)
-        m_closeAnswered = false;
-    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (type == QEvent::KeyPress && altWouldType(watched, *key))
-        return true;
-    auto *target = static_cast<QWidget *>(watched);
-    if (target->window() != this)
-        return false;
-
-    if (type == QEvent::ShortcutOverride) {
-        // Line edits claim Ctrl+X for cut; the menu's shortcuts come first.
-        const QKeySequence pressed(key->keyCombination());
-        if (pressed == m_exit1->shortcut() || pressed == m_save1->shortcut()) {
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
-
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if (enter && modifiers == Qt::NoModifier)
-        return handleEnter(target);
-    return false;
-}
-
-void MainWindow::closeEvent(QCloseEvent *event)
-{
-    const bool answered = m_closeAnswered && BytesSaveWouldWrite(m_sheet).value_or(QByteArray()) == m_answeredCircuit;
-    if (!answered && !FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    // The program ends with this window, About window or not.
-    if (m_about)
-        m_about->close();
-    event->accept();
-}
-
-void MainWindow::setVisible(bool visible)
-{
-    // Placed first before the window system has the window, so the position
-    // is taken for the frame: a move after that, while the frame is not yet
-    // known, puts the client area there and the title bar above the screen.
-    if (visible && !m_placed && !testAttribute(Qt::WA_WState_Created)) {
-        ensurePolished();
-        layout()->activate();
-        m_placedBeforeFramed = true;
-        PlaceOnScreen(this);
-    }
-    QMainWindow::setVisible(visible);
-}
-
-void MainWindow::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    // Once the whole size is known, frame included, which is only when it is
-    // first shown, and where the frame is known by then.
-    if (!m_placed) {
-        m_placed = true;
-        if (!m_placedBeforeFramed || frameGeometry() != geometry())
-            PlaceOnScreen(this);
-    }
+    if (!m_openDialog)
+        m_openDialog = CreateOpenDialog(this);
+    return m_openDialog;
 }

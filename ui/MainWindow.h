@@ -5,13 +5,17 @@
 // through RunCommand, which reports what fails. Keyboard rules that Qt lacks
 // (a default button for Enter, menu shortcuts before the focused control, no
 // typing with Alt) are kept in its event filter.
+//
+// One job a file: MainWindow.cpp builds the window, MainWindowHandlers.cpp
+// forwards its events to the commands, MainWindowKeys.cpp keeps the key
+// rules, MainWindowDrops.cpp takes circuit files dropped on it,
+// MainWindowClosing.cpp asks before closing and answers the desktop
+// session, MainWindowPlacement.cpp puts the window on its screen.
 
 #include "commands/Commands.h"
 #include "sheet/CircuitSheet.h"
 #include "ui/AboutWindow.h" // QPointer<AboutWindow> needs the whole class
 
-#include <QIcon>
-#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -21,12 +25,7 @@
 class ProgressIndicator;
 class QAction;
 class QFileDialog;
-class QGroupBox;
-class QLabel;
-class QMenu;
-class QProgressBar;
 class QPushButton;
-class QToolBar;
 class QToolButton;
 class StatusPanels;
 
@@ -42,6 +41,7 @@ public:
     ~MainWindow() override;
 
     CircuitSheet &sheet() { return m_sheet; }
+    CommandShell &shell() { return m_shell; }
     QWidget *clientArea() const { return m_client; }
     QPushButton *defaultButton() const { return m_defaultButton.button(); }
     QFileDialog *saveDialog();
@@ -64,6 +64,8 @@ public:
     void Resetall1Click();
     void ButtonAcceptClick();
     void About1Click();
+    // A circuit file dropped on the window: Open with that file.
+    void FormDropFile(const QString &path);
     // Asked before the window closes (Exit, Ctrl+X, the close box, Alt+F4):
     // true when it may.
     bool FormCloseQuery();
@@ -78,6 +80,14 @@ public:
     // dialog confirmed, without asking first (the sheet is new).
     void OpenCommandLineFile(const QString &path);
 
+Q_SIGNALS:
+    // For the recovery copy: a command is about to run; the window closes
+    // with nothing lost that the user did not give up (nothing unsaved, or
+    // the closing question answered); the session ends with nobody asked.
+    void commandStarting();
+    void closingAnswered();
+    void sessionEndsUnasked();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -90,32 +100,26 @@ private:
     void createControls();
     void createStatusBar();
     void createTabOrder();
+    void connectSession();
     void command(const std::function<void()> &run);
     bool handleEnter(QWidget *target);
+    bool handleDrag(QEvent *event);
 
     QWidget *m_client = nullptr;
-    QList<QIcon> m_imageList1;
 
-    QAction *m_new1 = nullptr;
-    QAction *m_save1 = nullptr;
-    QAction *m_open = nullptr;
-    QAction *m_run = nullptr;
-    QAction *m_exit1 = nullptr;
-    QAction *m_resetall1 = nullptr;
-    QAction *m_about1 = nullptr;
+    QAction *m_newAction = nullptr;
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_runAction = nullptr;
+    QAction *m_exitAction = nullptr;
+    QAction *m_resetAllAction = nullptr;
+    QAction *m_aboutAction = nullptr;
 
-    QToolBar *m_toolBar1 = nullptr;
-    std::array<QToolButton *, 4> m_toolButtons {}; // ToolButton1, 2, 3, 5
-    QWidget *m_toolButton4 = nullptr;
-
-    QPushButton *m_buttonExport = nullptr;
-    QPushButton *m_buttonAccept = nullptr;
-    QLabel *m_label1 = nullptr;
-    QLabel *m_label2 = nullptr;
-    QProgressBar *m_progressBar2 = nullptr;
-    QGroupBox *m_groupBox1 = nullptr;
-    StatusPanels *m_statusBar1 = nullptr;
-    ProgressIndicator *m_progressBar1 = nullptr;
+    std::array<QToolButton *, 4> m_toolButtons {}; // New, Open, Save, Run
+    QPushButton *m_runButton = nullptr;
+    QPushButton *m_acceptButton = nullptr;
+    StatusPanels *m_statusPanels = nullptr;
+    ProgressIndicator *m_runProgress = nullptr; // over panel 2
 
     SheetResources m_resources;
     SheetControls m_controls;
@@ -123,14 +127,15 @@ private:
     DefaultButton m_defaultButton;
     CommandShell m_shell;
 
-    QFileDialog *m_saveDialog1 = nullptr;
-    QFileDialog *m_openDialog1 = nullptr;
+    QFileDialog *m_saveDialog = nullptr;
+    QFileDialog *m_openDialog = nullptr;
     QPointer<AboutWindow> m_about;
     bool m_asking = false; // the close question or its save dialog shows
     // Answered at the end of the session: the close that follows asks no
     // more, unless the user went on working (the session's end cancelled):
     // pressed a key or button, or changed the circuit from what it was then.
     bool m_closeAnswered = false;
+    bool m_closeUnasked = false; // ... by a session that let nobody ask
     QByteArray m_answeredCircuit;
     bool m_placed = false;
     bool m_placedBeforeFramed = false;

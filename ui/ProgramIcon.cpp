@@ -13,9 +13,10 @@ QIcon ProgramIcon()
     if (made != 0 && application.cacheKey() == made)
         return application;
     // The five sizes, 16 to 64, and the renderings that screens of 1.5 and 2
-    // device pixels per pixel take for them where no smaller one does.
+    // device pixels per pixel take for them where no smaller one does: the
+    // build's one list of them.
     QIcon icon;
-    for (int size : {16, 24, 32, 36, 48, 64, 72, 96, 128})
+    for (int size : {CALVEX_ICON_SIZES})
         icon.addFile(QStringLiteral(":/icons/calvex-%1.png").arg(size), QSize(size, size));
     made = icon.cacheKey();
     return icon;

@@ -7,11 +7,17 @@
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramIcon.h"
+#include "ui/RecoveryKeeper.h"
 #include "ui/UserStyle.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QEventLoop>
 #include <QList>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <functional>
@@ -94,6 +100,34 @@ private:
     QList<Message> m_messages;
 };
 
+// Calls back once the window it watches is exposed.
+class ExposeWatch : public QObject
+{
+public:
+    ExposeWatch(QWindow *window, std::function<void()> exposed)
+        : m_window(window)
+        , m_exposed(std::move(exposed))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed())
+            m_exposed();
+        return false;
+    }
+
+private:
+    QWindow *m_window;
+    std::function<void()> m_exposed;
+};
+
+// A window system that never shows the window (minimised at start, say)
+// does not keep the file from opening for longer than this.
+constexpr int kExposeWaitMilliseconds = 3000;
+
 int runEditor(const CommandLine &line, char *program)
 {
     // Qt is given its own options and nothing else: a FILE named like one of
@@ -146,6 +180,19 @@ int runWithoutWindow(char *program, const std::function<int()> &mode)
 
 } // namespace
 
+void WaitUntilExposed(QWidget &window)
+{
+    QWindow *handle = window.windowHandle();
+    if (!handle || handle->isExposed())
+        return;
+    // Only the window system's events: the user's keys and clicks wait until
+    // the file is open, as they would have before.
+    QEventLoop loop;
+    ExposeWatch watch(handle, [&loop] { loop.quit(); });
+    QTimer::singleShot(kExposeWaitMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void SetUpApplication(const QString &requestedStyle)
 {
     // The application's title, shown for the program by the desktop; not a
@@ -163,8 +210,17 @@ void SetUpApplication(const QString &requestedStyle)
 void StartEditor(MainWindow &window, const CommandLine &line)
 {
     window.show();
-    if (!line.files.isEmpty())
-        window.OpenCommandLineFile(line.files.constFirst());
+    // Work an editor lost comes first; restored, it takes FILE's place.
+    // The file's boxes ("Load  done", an error report), and the question
+    // about a copy, are centred on the window through its frame, which the
+    // window system tells only once it has shown the window; before that Qt
+    // guesses the frame, and the box stood 41 pixels too high.
+    if (KeepRecoveryCopies(window)->offerLeftCopies([&window] { WaitUntilExposed(window); }))
+        return;
+    if (line.files.isEmpty())
+        return;
+    WaitUntilExposed(window);
+    window.OpenCommandLineFile(line.files.constFirst());
 }
 
 QString NoDisplayText(const CommandLine &line)

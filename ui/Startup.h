@@ -3,6 +3,7 @@
 #include <QString>
 
 class MainWindow;
+class QWidget;
 struct CommandLine;
 
 // Names the application and gives it its style (Fusion unless the user named
@@ -10,9 +11,15 @@ struct CommandLine;
 // The benchmarks start their windows the same way.
 void SetUpApplication(const QString &requestedStyle = QString());
 
-// Shows the window and opens the FILE the command line names, if any, as
-// Open opens the file its dialog confirmed.
+// Shows the window, keeps recovery copies of its unsaved work and offers
+// those that editors which ended without saving left; then, unless one was
+// restored, opens the FILE the command line names, if any, as Open opens the
+// file its dialog confirmed.
 void StartEditor(MainWindow &window, const CommandLine &line);
+
+// Runs the window system's events until the window it has just been asked
+// to show is on the screen, framed (a few seconds at most).
+void WaitUntilExposed(QWidget &window);
 
 // The line printed, instead of Qt's abort, when the editor finds no display.
 QString NoDisplayText(const CommandLine &line);

@@ -29,10 +29,17 @@ for name in new open save arrow run run_blue; do
     render "src/$name.svg" 24 "$name-24.png"
     render "src/$name.svg" 32 "$name-32.png"
 done
-render src/calvex-16.svg 16 calvex-16.png
-render src/calvex-24.svg 24 calvex-24.png
-render src/calvex-24.svg 36 calvex-36.png
-for size in 32 48 64 72 96 128; do
-    render calvex.svg "$size" "calvex-$size.png"
+# The program icon's sizes, as the build lists them (CALVEX_ICON_SIZES).
+sizes=$(sed -n 's/^set(CALVEX_ICON_SIZES \([0-9 ]*\) CACHE.*/\1/p' ../../CMakeLists.txt)
+[ -n "$sizes" ] || {
+    echo "render.sh: no CALVEX_ICON_SIZES in CMakeLists.txt" >&2
+    exit 1
+}
+for size in $sizes; do
+    case $size in
+    16) render src/calvex-16.svg 16 calvex-16.png ;;
+    24 | 36) render src/calvex-24.svg "$size" "calvex-$size.png" ;;
+    *) render calvex.svg "$size" "calvex-$size.png" ;;
+    esac
 done
 echo "render.sh: PNGs written to $(pwd)"

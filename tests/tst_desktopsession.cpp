@@ -1,0 +1,323 @@
+// The editor on a real desktop: an X server with a window manager (Xvfb and
+// openbox, started here when both are installed), where windows get their
+// frames late and the dock matches windows to launchers by their class; and a
+// Wayland compositor (weston without a screen), where the editor must start
+// on Qt's Wayland plugin. Each case is skipped, saying why, where its tools
+// are missing; elsewhere the suite runs on the offscreen platform.
+
+#include "support/SheetFixture.h"
+#include "ui/CommandLine.h"
+#include "ui/MainWindow.h"
+#include "ui/Startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Set in the child that starts the editor under Wayland.
+const char kWaylandChild[] = "CALVEX_WAYLAND_CHILD";
+
+// The X server and window manager this run started, if any.
+struct X11Desktop
+{
+    std::unique_ptr<QProcess> server;
+    std::unique_ptr<QProcess> windowManager;
+    QString missing; // why there is none
+};
+
+X11Desktop &desktop()
+{
+    static X11Desktop instance;
+    return instance;
+}
+
+void startX11Desktop()
+{
+    X11Desktop &x = desktop();
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || openbox.isEmpty()) {
+        x.missing = QStringLiteral("needs Xvfb and openbox (apt-get install xvfb openbox)");
+        return;
+    }
+    // The server picks a free display and writes its number on descriptor 1.
+    x.server = std::make_unique<QProcess>();
+    x.server->start(xvfb,
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray number;
+    while (!number.contains('\n') && x.server->waitForReadyRead(10000))
+        number += x.server->readAllStandardOutput();
+    if (!number.contains('\n')) {
+        x.missing = QStringLiteral("Xvfb did not start");
+        return;
+    }
+    const QByteArray display = ':' + number.trimmed();
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    x.windowManager = std::make_unique<QProcess>();
+    x.windowManager->start(openbox, {});
+    // openbox owns the screen once the manager selection is taken.
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    for (int i = 0; i < 100; ++i) {
+        if (xprop.isEmpty()) {
+            QThread::msleep(500);
+            break;
+        }
+        QProcess probe;
+        probe.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        probe.waitForFinished();
+        if (probe.readAllStandardOutput().contains("window id"))
+            break;
+        QThread::msleep(50);
+    }
+}
+
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The circuit file of a 2 x 3 sheet, or with a first line that is no integer.
+QByteArray circuitFile(bool good)
+{
+    QByteArray bytes = good ? "2\r\n3\r\n" : "two\r\n3\r\n";
+    for (int line = 2; line < 266; ++line)
+        bytes += "\r\n";
+    return bytes;
+}
+
+struct SeenBox
+{
+    QString text;
+    QRect geometry; // the client area, as the window system placed it
+};
+
+// Presses OK on the next box once it shows framed, noting where it stood.
+void answerNextBox(SeenBox &seen)
+{
+    QTimer::singleShot(0, [&seen] {
+        QPointer<QMessageBox> box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            answerNextBox(seen);
+            return;
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QTest::qWait(200); // the window manager's last move, if any
+        seen.text = box->text();
+        seen.geometry = box->geometry();
+        box->done(0);
+    });
+}
+
+QPoint centre(const QRect &rect)
+{
+    return rect.topLeft() + QPoint(rect.width() / 2, rect.height() / 2);
+}
+
+QString describe(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+} // namespace
+
+class TestDesktopSession : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void boxesAtStartAreCentredAsEveryBox_data();
+    void boxesAtStartAreCentredAsEveryBox();
+    void windowClassIsTheDesktopEntrys();
+    void startsUnderWayland();
+};
+
+void TestDesktopSession::initTestCase()
+{
+    SetUpApplication();
+}
+
+void TestDesktopSession::boxesAtStartAreCentredAsEveryBox_data()
+{
+    QTest::addColumn<bool>("good");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Load  done") << true << "Load  done";
+    QTest::newRow("the error report of a bad file")
+        << false << "'two' is not a valid integer value.";
+}
+
+void TestDesktopSession::boxesAtStartAreCentredAsEveryBox()
+{
+    QFETCH(bool, good);
+    QFETCH(QString, text);
+    if (!onX11())
+        QSKIP(qPrintable(desktop().missing));
+
+    ScopedWorkingDirectory dir;
+    const QString path = dir.filePath(QStringLiteral("c.orv"));
+    WriteFileBytes(path, circuitFile(good));
+
+    // `calvex FILE`: the box comes while the window is first shown.
+    MainWindow window;
+    SeenBox atStart;
+    answerNextBox(atStart);
+    StartEditor(window, ParseCommandLine({QStringLiteral("calvex"), path}));
+    QCOMPARE(atStart.text, text);
+    const QRect client = window.geometry();
+
+    // The same box later, once the window has long been framed.
+    SeenBox later;
+    answerNextBox(later);
+    window.OpenCommandLineFile(path);
+    QCOMPARE(later.text, text);
+    QCOMPARE(window.geometry(), client); // the window itself did not move
+
+    const QString seen
+        = QStringLiteral("window %1, box at start %2, box later %3")
+              .arg(describe(client), describe(atStart.geometry), describe(later.geometry));
+    QVERIFY2((centre(atStart.geometry) - centre(later.geometry)).manhattanLength() <= 2,
+             qPrintable(seen));
+    // Across, every box stands on the window's middle; down, where the window
+    // manager puts a box of Qt's for a frame it knows.
+    QVERIFY2(qAbs(centre(atStart.geometry).x() - centre(client).x()) <= 2, qPrintable(seen));
+}
+
+void TestDesktopSession::windowClassIsTheDesktopEntrys()
+{
+    if (!onX11())
+        QSKIP(qPrintable(desktop().missing));
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    if (xprop.isEmpty())
+        QSKIP("needs xprop (apt-get install x11-utils)");
+
+    QFile entry(QStringLiteral(CALVEX_DESKTOP_ENTRY));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch declared
+        = QRegularExpression(QStringLiteral("^StartupWMClass=(.*)$"),
+                             QRegularExpression::MultilineOption)
+              .match(QString::fromUtf8(entry.readAll()));
+    QVERIFY2(declared.hasMatch(), "the desktop entry names no StartupWMClass");
+
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QProcess probe;
+    probe.start(
+        xprop,
+        {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("WM_CLASS")});
+    QVERIFY(probe.waitForFinished());
+    // WM_CLASS(STRING) = "instance", "class"
+    const QRegularExpressionMatch shown
+        = QRegularExpression(QStringLiteral("= \"([^\"]*)\", \"([^\"]*)\""))
+              .match(QString::fromLocal8Bit(probe.readAllStandardOutput()));
+    QVERIFY(shown.hasMatch());
+    QCOMPARE(shown.captured(2), declared.captured(1));
+}
+
+void TestDesktopSession::startsUnderWayland()
+{
+    const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
+    if (weston.isEmpty())
+        QSKIP("needs weston (apt-get install weston)");
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath)
+                         + QStringLiteral("/platforms"));
+    if (platforms.entryList({QStringLiteral("libqwayland*")}).isEmpty())
+        QSKIP("needs Qt's Wayland plugin (apt-get install qt6-wayland)");
+
+    // The compositor's socket goes into a runtime folder of this test's own.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    const QString socket = QStringLiteral("calvex-test");
+    QProcess compositor;
+    compositor.setProcessEnvironment(environment);
+    compositor.setProcessChannelMode(QProcess::MergedChannels);
+    compositor.start(weston,
+                     {QStringLiteral("--backend=headless-backend.so"),
+                      QStringLiteral("--socket=") + socket, QStringLiteral("--idle-time=0")});
+    QVERIFY(compositor.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath(socket))
+                                 || compositor.state() == QProcess::NotRunning,
+                             10000);
+    if (compositor.state() == QProcess::NotRunning)
+        QSKIP(qPrintable(QStringLiteral("weston does not run here: ")
+                         + QString::fromLocal8Bit(compositor.readAll().right(300))));
+
+    // This program again, as the editor: it shows the window there and says
+    // which platform it ran on.
+    QProcess editor;
+    environment.insert(QString::fromLatin1(kWaylandChild), QStringLiteral("1"));
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    editor.setProcessEnvironment(environment);
+    editor.start(QCoreApplication::applicationFilePath(), {});
+    const bool finished = editor.waitForFinished(30000);
+    compositor.terminate();
+    compositor.waitForFinished();
+    QVERIFY(finished);
+    const QByteArray said = editor.readAllStandardOutput();
+    QVERIFY2(editor.exitCode() == 0, editor.readAllStandardError().constData());
+    QCOMPARE(said, QByteArray("wayland: the window is shown\n"));
+}
+
+// The Wayland child: the editor's window, shown through Qt's Wayland plugin.
+int runWaylandChild(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    SetUpApplication();
+    MainWindow window;
+    StartEditor(window, ParseCommandLine({QStringLiteral("calvex")}));
+    if (!QTest::qWaitForWindowExposed(&window, 15000))
+        return 1;
+    std::printf("%s: the window is shown\n", qPrintable(QGuiApplication::platformName()));
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(kWaylandChild))
+        return runWaylandChild(argc, argv);
+    startX11Desktop();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        TestDesktopSession test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        result = QTest::qExec(&test, argc, argv);
+    }
+    X11Desktop &x = desktop();
+    for (auto *process : {x.windowManager.get(), x.server.get()}) {
+        if (process) {
+            process->terminate();
+            process->waitForFinished();
+        }
+    }
+    return result;
+}
+
+#include "tst_desktopsession.moc"

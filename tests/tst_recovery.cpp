@@ -1,0 +1,916 @@
+// Recovery copies: kept while work is unsaved and only then, gone once
+// nothing would be lost, offered back after the editor died, never taken
+// from a running editor or read from a folder that is not the user's own.
+
+#include "commands/Commands.h"
+#include "files/CircuitFile.h"
+#include "filesystem/RecoveryStore.h"
+#include "sheet/Messages.h"
+#include "sheet/Selector.h"
+#include "sheet/SheetOperations.h"
+#include "support/FolderSnapshot.h"
+#include "support/ProgramRun.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SheetFixture.h"
+#include "support/SheetState.h"
+#include "support/TestChild.h"
+#include "ui/CommandLine.h"
+#include "ui/MainWindow.h"
+#include "ui/RecoveryKeeper.h"
+#include "ui/Startup.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Answer = DialogSeam::Answer;
+
+const char kRoleVariable[] = "CALVEX_RECOVERY_ROLE";
+const char kWorkVariable[] = "CALVEX_RECOVERY_WORK";
+
+QStringList entries(const QString &folder, const QString &pattern = QStringLiteral("*"))
+{
+    return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The copies in the folder, by name: a running editor's and left ones alike.
+QStringList copies(const QString &folder)
+{
+    QStringList names = entries(folder, QStringLiteral("*.orv"));
+    names.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".bad.orv")); });
+    return names;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info
+    { };
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 07777;
+}
+
+// A copy left by an editor no longer running: a store that wrote it and
+// ended without removing it, as a killed editor does.
+QString leaveCopy(const QString &folder, const QByteArray &bytes, const RecoveryOrigin &origin,
+                  const QDateTime &written = QDateTime())
+{
+    RecoveryStore store(folder);
+    if (!store.usable())
+        return QString();
+    store.write(bytes, origin);
+    if (written.isValid()) {
+        const timespec times[2]
+            = {{written.toSecsSinceEpoch(), 0}, {written.toSecsSinceEpoch(), 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(store.copyPath()).constData(), times, 0);
+    }
+    return store.copyPath();
+}
+
+// A circuit as Save writes it: 2 qubits by 3 steps with a few texts typed.
+QByteArray typedCircuit(const QString &phase = QStringLiteral("45"))
+{
+    SheetFixture fixture;
+    fixture.setDimensions(QStringLiteral("2"), QStringLiteral("3"));
+    fixture.setRow(0,
+                   {phase + QStringLiteral(":H"), QStringLiteral(":CN"), QStringLiteral("-90:")});
+    fixture.setRow(1, {QStringLiteral("7:Ph")});
+    fixture.sheet.registers[1]->setEditText(QStringLiteral("|1>"));
+    ApplyDimensions(fixture.sheet); // as Accept or Open leaves it
+    return CircuitFileBytes(fixture.sheet);
+}
+
+// Standard error, caught in a file while this lives.
+class CapturedStandardError
+{
+public:
+    CapturedStandardError()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file.open();
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~CapturedStandardError() { restore(); }
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// This test program again, in the role given, until it says it is ready.
+std::unique_ptr<QProcess> startChild(const char *role, const QString &work, const QString &state)
+{
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kRoleVariable), QString::fromLatin1(role));
+    environment.insert(QString::fromLatin1(kWorkVariable), work);
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
+    child->setProcessEnvironment(environment);
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->start(QCoreApplication::applicationFilePath(),
+                 {QString::fromLatin1(QTest::currentTestFunction())});
+    return child;
+}
+
+bool waitForLine(QProcess &child, const QByteArray &line)
+{
+    QByteArray out;
+    while (!out.contains(line)) {
+        if (!child.waitForReadyRead(30 * 1000))
+            return false;
+        out += child.readAllStandardOutput();
+    }
+    return true;
+}
+
+void killAndWait(QProcess &child)
+{
+    child.kill(); // SIGKILL
+    child.waitForFinished();
+}
+
+} // namespace
+
+class TestRecovery : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void folderIsTheUsersAlone();
+    void foldersOfOthersAreNeverRead_data();
+    void foldersOfOthersAreNeverRead();
+    void folderThatCannotBeWrittenIsSaidOnce();
+    void copyThatCannotBeWrittenIsSaidOnce();
+    void leftoversAreClearedAway();
+
+    void copyFollowsUnsavedWork_data();
+    void copyFollowsUnsavedWork();
+    void noCopyWhileABoxShows();
+    void copyIsCurrentBeforeACommandsBox();
+    void sessionEndingUnaskedKeepsTheCopy();
+
+    void leftCopyIsOffered_data();
+    void leftCopyIsOffered();
+    void severalCopiesNewestFirst();
+    void badCopiesAreSetAside_data();
+    void badCopiesAreSetAside();
+    void realQuestionBox();
+    void twoEditorsAtOnce();
+
+    void killedEditorIsRestored();
+    void killDuringTheCopysWriteLeavesNoCutCopy();
+    void commandLineKeepsNoCopies_data();
+    void commandLineKeepsNoCopies();
+
+private:
+    QString stateFolder() const { return m_state->filePath(QStringLiteral("calvex")); }
+
+    std::unique_ptr<QTemporaryDir> m_state;
+    std::unique_ptr<ScopedWorkingDirectory> m_work;
+};
+
+void TestRecovery::init()
+{
+    // Each case has a state folder of its own, where the program looks.
+    m_state = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_state->isValid());
+    // A child in a role uses the state folder its parent gave it.
+    if (qEnvironmentVariableIsEmpty(kRoleVariable))
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
+    m_work = std::make_unique<ScopedWorkingDirectory>();
+}
+
+void TestRecovery::cleanup()
+{
+    m_work.reset();
+    m_state.reset();
+    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+void TestRecovery::folderIsTheUsersAlone()
+{
+    QCOMPARE(RecoveryStore::DefaultFolder(), stateFolder());
+    // Made with every folder missing on the way, whatever the umask lets.
+    const QString deep = m_state->filePath(QStringLiteral("a/b/calvex"));
+    const mode_t mask = ::umask(0);
+    {
+        RecoveryStore store(deep);
+        QVERIFY2(store.usable(), qPrintable(store.problem()));
+        store.write(typedCircuit(), {});
+        QCOMPARE(modeOf(store.copyPath()), mode_t(0600));
+        QCOMPARE(ReadFileBytes(store.copyPath()), typedCircuit());
+    }
+    ::umask(mask);
+    QCOMPARE(modeOf(deep), mode_t(0700));
+    QCOMPARE(modeOf(m_state->filePath(QStringLiteral("a"))), mode_t(0700));
+    for (const QString &name : entries(deep))
+        QCOMPARE(modeOf(deep + QLatin1Char('/') + name), mode_t(0600));
+
+    // Without XDG_STATE_HOME, or with a relative one, under the home folder.
+    qunsetenv("XDG_STATE_HOME");
+    QCOMPARE(RecoveryStore::DefaultFolder(),
+             QDir::homePath() + QStringLiteral("/.local/state/calvex"));
+    qputenv("XDG_STATE_HOME", "relative/state");
+    QCOMPARE(RecoveryStore::DefaultFolder(),
+             QDir::homePath() + QStringLiteral("/.local/state/calvex"));
+}
+
+void TestRecovery::foldersOfOthersAreNeverRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("open to the group") << "mode 750"
+                                       << "is open to other users (mode 750, not 700)";
+    QTest::newRow("open to all") << "mode 755"
+                                 << "is open to other users (mode 755, not 700)";
+    QTest::newRow("another user's") << "owner"
+                                    << "belongs to another user";
+    QTest::newRow("a link to the user's own folder") << "link"
+                                                     << "is not a folder";
+}
+
+void TestRecovery::foldersOfOthersAreNeverRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+
+    // A copy that would be offered from a folder of the user's own.
+    const QString planted = m_state->filePath(QStringLiteral("planted"));
+    QVERIFY(!leaveCopy(planted, typedCircuit(), {}).isEmpty());
+    const QByteArray folder = QFile::encodeName(stateFolder());
+    if (kind == QLatin1String("link")) {
+        QVERIFY(::symlink(QFile::encodeName(planted).constData(), folder.constData()) == 0);
+    } else {
+        QVERIFY(QDir().rename(planted, stateFolder()));
+        if (kind == QLatin1String("owner")) {
+            if (::geteuid() != 0)
+                QSKIP("Giving a folder to another user needs root");
+            QVERIFY(::chown(folder.constData(), 65534, 65534) == 0);
+        } else {
+            QVERIFY(::chmod(folder.constData(), kind.mid(5).toUInt(nullptr, 8)) == 0);
+        }
+    }
+    const FolderSnapshot before(stateFolder());
+
+    RecoveryStore store;
+    QVERIFY(!store.usable());
+    QCOMPARE(store.problem(), problem);
+    QVERIFY(store.leftCopies().empty());
+
+    // The editor starts as always, no question asked, and says why once.
+    ScriptedDialogs dialogs;
+    CapturedStandardError error;
+    {
+        MainWindow window;
+        StartEditor(window, ParseCommandLine({QStringLiteral("calvex")}));
+        QTest::keyClicks(window.sheet().qubitCount, QStringLiteral("2"));
+        window.Resetall1Click();
+    }
+    QCOMPARE(error.text(),
+             QStringLiteral("calvex: recovery copies are off: ") + stateFolder() + QLatin1Char(' ')
+                 + problem + QLatin1Char('\n'));
+    QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(FolderSnapshot(stateFolder()).differences(before), QStringList());
+}
+
+void TestRecovery::folderThatCannotBeWrittenIsSaidOnce()
+{
+    if (!TestBodyRunsHere(TestIsolation::Unprivileged))
+        return;
+    QTemporaryDir readOnly;
+    QVERIFY(::chmod(QFile::encodeName(readOnly.path()).constData(), 0555) == 0);
+    const QString folders[]
+        = {readOnly.filePath(QStringLiteral("calvex")), QStringLiteral("/dev/null/calvex")};
+    for (const QString &folder : folders) {
+        ScriptedDialogs dialogs;
+        CapturedStandardError error;
+        {
+            MainWindow window;
+            window.show();
+            RecoveryKeeper *keeper = KeepRecoveryCopies(window, folder);
+            QVERIFY(!keeper->offerLeftCopies());
+            window.ButtonAcceptClick();
+            QTest::keyClicks(window.sheet().cells[0].param, QStringLiteral("45"));
+            QTest::qWait(RecoveryKeeper::kLongestWaitMs + 500);
+            // Works as before: Save writes, and nothing is said again.
+            const QString saved = m_work->filePath(QStringLiteral("saved.orv"));
+            dialogs.nextFilePath = saved;
+            window.Save1Click();
+            QCOMPARE(ReadFileBytes(saved), CircuitFileBytes(window.sheet()));
+        }
+        const QString said = error.text();
+        QCOMPARE(said.count(QLatin1Char('\n')), 1);
+        QVERIFY2(said.startsWith(QStringLiteral("calvex: recovery copies are off: ") + folder
+                                 + QStringLiteral(" cannot be made or opened (")),
+                 qPrintable(said));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+}
+
+void TestRecovery::copyThatCannotBeWrittenIsSaidOnce()
+{
+    if (!TestBodyRunsHere(TestIsolation::Unprivileged))
+        return;
+    ScriptedDialogs dialogs;
+    CapturedStandardError error;
+    {
+        MainWindow window;
+        KeepRecoveryCopies(window, stateFolder());
+        // The folder no longer takes files once the editor runs.
+        QVERIFY(::chmod(QFile::encodeName(stateFolder()).constData(), 0500) == 0);
+        window.ButtonAcceptClick();
+        for (const char *phase : {"1", "2"}) {
+            window.sheet().cells[0].param->setText(QLatin1String(phase));
+            QTest::qWait(RecoveryKeeper::kLongestWaitMs + 500);
+        }
+        QCOMPARE(copies(stateFolder()), QStringList());
+        dialogs.questionAnswer = Answer::No;
+        QVERIFY(window.close());
+        QCOMPARE(dialogs.texts(QStringLiteral("question")).size(), 1);
+        ::chmod(QFile::encodeName(stateFolder()).constData(), 0700);
+    }
+    const QString said = error.text();
+    QCOMPARE(said.count(QLatin1Char('\n')), 1);
+    QVERIFY2(said.endsWith(QStringLiteral(": File access denied; no recovery copy is kept\n")),
+             qPrintable(said));
+}
+
+void TestRecovery::leftoversAreClearedAway()
+{
+    // An editor killed with nothing unsaved leaves its lock file, and one
+    // killed between its two files an origin; neither is offered, both go.
+    // Whatever else the folder holds stays.
+    {
+        RecoveryStore made(stateFolder());
+    }
+    const QStringList leftovers {QStringLiteral("10-0000abcd.lock"),
+                                 QStringLiteral("11-0000abcd.info")};
+    const QStringList others {QStringLiteral("12-0000abcd.bad.orv"), QStringLiteral("notes.txt"),
+                              QStringLiteral("13-XYZ.orv")};
+    for (const QString &name : leftovers + others)
+        WriteFileBytes(stateFolder() + QLatin1Char('/') + name, typedCircuit());
+    RecoveryStore store;
+    QVERIFY(store.leftCopies().empty());
+    QStringList kept = entries(stateFolder());
+    kept.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".lock")); });
+    QStringList expected = others;
+    expected.sort();
+    QCOMPARE(kept, expected);
+    QCOMPARE(entries(stateFolder(), QStringLiteral("*.lock")).size(), 1); // the store's own
+}
+
+void TestRecovery::copyFollowsUnsavedWork_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("saved") << "save" << false;
+    QTest::newRow("a failed save") << "save-fails" << true;
+    QTest::newRow("opened") << "open" << false;
+    QTest::newRow("New") << "new" << false;
+    QTest::newRow("New answered No") << "new-no" << true;
+    QTest::newRow("Reset all") << "reset" << false;
+    QTest::newRow("typed back to what was opened") << "untype" << false;
+    QTest::newRow("closed, No") << "close-no" << false;
+    QTest::newRow("closed, Yes and saved") << "close-yes" << false;
+    QTest::newRow("closed, Cancel") << "close-cancel" << true;
+    QTest::newRow("Run") << "run" << true;
+}
+
+void TestRecovery::copyFollowsUnsavedWork()
+{
+    QFETCH(QString, then);
+    QFETCH(bool, kept);
+
+    const QString opened = m_work->filePath(QStringLiteral("opened.orv"));
+    WriteFileBytes(opened, typedCircuit());
+    ScriptedDialogs dialogs;
+    auto window = std::make_unique<MainWindow>();
+    StartEditor(*window, ParseCommandLine({QStringLiteral("calvex"), opened}));
+    CircuitSheet &sheet = window->sheet();
+
+    // Opened: nothing to keep, although every control changed.
+    QTest::qWait(RecoveryKeeper::kLongestWaitMs + 500);
+    QCOMPARE(copies(stateFolder()), QStringList());
+
+    QTest::keyClick(sheet.cells[0].param, Qt::Key_End);
+    QTest::keyClicks(sheet.cells[0].param, QStringLiteral("6"));
+    QTRY_COMPARE(copies(stateFolder()).size(), 1);
+    const QString copy = stateFolder() + QLatin1Char('/') + copies(stateFolder()).constFirst();
+    QCOMPARE(ReadFileBytes(copy), CircuitFileBytes(sheet));
+    QCOMPARE(modeOf(copy), mode_t(0600));
+
+    const QString saved = m_work->filePath(QStringLiteral("saved.orv"));
+    if (then == QLatin1String("save")) {
+        dialogs.nextFilePath = saved;
+        window->Save1Click();
+    } else if (then == QLatin1String("save-fails")) {
+        dialogs.nextFilePath = m_work->filePath(QStringLiteral("missing/saved.orv"));
+        dialogs.confirmAnswer = true;
+        window->Save1Click();
+        QCOMPARE(dialogs.errors().size(), 1);
+    } else if (then == QLatin1String("open")) {
+        dialogs.nextFilePath = opened;
+        window->OpenClick();
+    } else if (then == QLatin1String("new") || then == QLatin1String("new-no")) {
+        dialogs.confirmAnswer = then == QLatin1String("new");
+        window->New1Click();
+    } else if (then == QLatin1String("reset")) {
+        window->Resetall1Click();
+    } else if (then == QLatin1String("untype")) {
+        QTest::keyClick(sheet.cells[0].param, Qt::Key_Backspace);
+        QTRY_COMPARE(copies(stateFolder()), QStringList());
+    } else if (then.startsWith(QLatin1String("close"))) {
+        dialogs.questionAnswer = then == QLatin1String("close-no") ? Answer::No
+            : then == QLatin1String("close-yes")                   ? Answer::Yes
+                                                                   : Answer::Cancel;
+        dialogs.nextFilePath = saved;
+        QCOMPARE(window->close(), then != QLatin1String("close-cancel"));
+    } else if (then == QLatin1String("run")) {
+        window->RunClick();
+        QTRY_COMPARE(ReadFileBytes(copy), CircuitFileBytes(sheet)); // Run's fills too
+    }
+    // Gone at once, with nothing left of the editor but its lock.
+    QCOMPARE(copies(stateFolder()).size(), kept ? 1 : 0);
+    if (!kept)
+        QCOMPARE(entries(stateFolder(), QStringLiteral("*.info")), QStringList());
+    window.reset();
+    QCOMPARE(entries(stateFolder()).size(), kept ? 3 : 0); // copy, origin, lock
+}
+
+void TestRecovery::noCopyWhileABoxShows()
+{
+    MainWindow window;
+    KeepRecoveryCopies(window, stateFolder());
+    window.show();
+    window.ButtonAcceptClick();
+    QTest::keyClicks(window.sheet().cells[0].param, QStringLiteral("45"));
+
+    // The real box, in the middle of nothing: while it shows, no copy.
+    bool checked = false;
+    QTimer::singleShot(RecoveryKeeper::kLongestWaitMs + 700, &window, [&] {
+        checked = copies(stateFolder()).isEmpty();
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    ShowInformation(&window, QStringLiteral("a box"));
+    QVERIFY(checked);
+    QTRY_COMPARE(copies(stateFolder()).size(), 1);
+}
+
+void TestRecovery::copyIsCurrentBeforeACommandsBox()
+{
+    // Typed, and at once a command whose box then stays open (New's
+    // question here): what was typed is already kept when the box shows.
+    ScriptedDialogs dialogs;
+    MainWindow window;
+    KeepRecoveryCopies(window, stateFolder());
+    window.ButtonAcceptClick();
+    window.sheet().cells[0].param->setText(QStringLiteral("45"));
+    const QByteArray typed = CircuitFileBytes(window.sheet());
+    QByteArray keptWhileAsked;
+    dialogs.onShow = [&](const ScriptedDialogs::Shown &) {
+        const QStringList names = copies(stateFolder());
+        if (names.size() == 1)
+            keptWhileAsked = ReadFileBytes(stateFolder() + QLatin1Char('/') + names.first());
+    };
+    dialogs.confirmAnswer = false;
+    window.New1Click();
+    QCOMPARE(keptWhileAsked, typed);
+}
+
+void TestRecovery::sessionEndingUnaskedKeepsTheCopy()
+{
+    ScriptedDialogs dialogs;
+    auto window = std::make_unique<MainWindow>();
+    KeepRecoveryCopies(*window, stateFolder());
+    window->ButtonAcceptClick();
+    QTest::keyClicks(window->sheet().cells[0].param, QStringLiteral("45"));
+    // No waiting: the session's end writes what it would lose.
+    QVERIFY(window->SessionCommitData([] { return false; }));
+    QCOMPARE(copies(stateFolder()).size(), 1);
+    const QString copy = stateFolder() + QLatin1Char('/') + copies(stateFolder()).constFirst();
+    QCOMPARE(ReadFileBytes(copy), CircuitFileBytes(window->sheet()));
+    QVERIFY(window->close());
+    QVERIFY(dialogs.shown.isEmpty());
+    window.reset();
+    QCOMPARE(copies(stateFolder()).size(), 1);
+
+    // Where the session lets the program ask, an answer removes it.
+    window = std::make_unique<MainWindow>();
+    dialogs.questionAnswer = Answer::Yes; // the left copy
+    StartEditor(*window, ParseCommandLine({QStringLiteral("calvex")}));
+    dialogs.questionAnswer = Answer::No;
+    QVERIFY(window->SessionCommitData([] { return true; }));
+    QVERIFY(window->close());
+    QCOMPARE(copies(stateFolder()), QStringList());
+}
+
+void TestRecovery::leftCopyIsOffered_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<bool>("withOrigin");
+    QTest::newRow("Yes") << Answer::Yes << false << true;
+    QTest::newRow("Yes, a circuit never saved") << Answer::Yes << false << false;
+    QTest::newRow("Yes, started with FILE") << Answer::Yes << true << true;
+    QTest::newRow("No") << Answer::No << false << true;
+    QTest::newRow("No, started with FILE") << Answer::No << true << true;
+    QTest::newRow("Cancel") << Answer::Cancel << false << true;
+    QTest::newRow("Cancel, started with FILE") << Answer::Cancel << true << false;
+}
+
+void TestRecovery::leftCopyIsOffered()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, withFile);
+    QFETCH(bool, withOrigin);
+
+    // Left in a folder of its own, from a file there.
+    const QString then = m_work->filePath(QStringLiteral("then"));
+    QVERIFY(QDir().mkpath(then));
+    const QString origin = withOrigin ? then + QStringLiteral("/road.orv") : QString();
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-3600);
+    const QString left = leaveCopy(stateFolder(), typedCircuit(), {origin, then}, written);
+    QVERIFY(!left.isEmpty());
+
+    const QString file = m_work->filePath(QStringLiteral("file.orv"));
+    WriteFileBytes(file, typedCircuit(QStringLiteral("90")));
+    QStringList arguments {QStringLiteral("calvex")};
+    if (withFile)
+        arguments << file;
+
+    ScriptedDialogs dialogs;
+    dialogs.questionAnswer = answer;
+    MainWindow window;
+    StartEditor(window, ParseCommandLine(arguments));
+
+    const QString question
+        = QStringLiteral("Calvex ended without saving changes to %1 (at %2). Restore them?")
+              .arg(withOrigin ? QStringLiteral("road.orv") : QStringLiteral("a new circuit"),
+                   written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    QCOMPARE(dialogs.texts(QStringLiteral("question")), QStringList {question});
+    QCOMPARE(dialogs.shown.constFirst().kind, QStringLiteral("question")); // before FILE
+    // One circuit opened: the copy, or else FILE.
+    const bool opens = answer == Answer::Yes || withFile;
+    QCOMPARE(dialogs.informations(),
+             opens ? QStringList {QStringLiteral("Load  done")} : QStringList());
+    CircuitSheet &sheet = window.sheet();
+    const bool restored = answer == Answer::Yes;
+    if (restored) {
+        // As Open loads it, in the folder it was in, and still unsaved.
+        QCOMPARE(CircuitFileBytes(sheet), typedCircuit());
+        QVERIFY(!sheet.qubitCount->isEnabled());
+        QVERIFY(sheet.cells[0].param->isEnabled());
+        QCOMPARE(QDir::currentPath(), then);
+        QVERIFY(HasUnsavedChanges(window.shell()));
+        if (withOrigin)
+            QCOMPARE(window.saveDialog()->selectedFiles(), QStringList {origin});
+        // Now this editor's copy: the left one is gone, and no other start
+        // offers it while this one runs.
+        QVERIFY(!QFileInfo::exists(left));
+        QCOMPARE(copies(stateFolder()).size(), 1);
+        RecoveryStore other;
+        QVERIFY(other.leftCopies().empty());
+    } else {
+        QCOMPARE(CircuitFileBytes(sheet),
+                 withFile ? typedCircuit(QStringLiteral("90")) : window.shell().savedCircuit);
+        QCOMPARE(QFileInfo::exists(left), answer == Answer::Cancel);
+        QVERIFY(!HasUnsavedChanges(window.shell()));
+        // Cancel: offered again at a later start; No: never again.
+        RecoveryStore later;
+        QCOMPARE(later.leftCopies().size(), answer == Answer::Cancel ? 1u : 0u);
+    }
+}
+
+void TestRecovery::severalCopiesNewestFirst()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString names[]
+        = {QStringLiteral("old.orv"), QStringLiteral("newest.orv"), QStringLiteral("middle.orv")};
+    const int ages[] = {300, 10, 100};
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(!leaveCopy(stateFolder(), typedCircuit(QString::number(i)),
+                           {m_work->filePath(names[i]), m_work->path()}, now.addSecs(-ages[i]))
+                     .isEmpty());
+    }
+    // No to the newest, Yes to the next: the last waits for another start.
+    ScriptedDialogs dialogs;
+    dialogs.questionAnswer = Answer::No;
+    dialogs.onShow = [&dialogs](const ScriptedDialogs::Shown &) {
+        if (dialogs.texts(QStringLiteral("question")).size() == 2)
+            dialogs.questionAnswer = Answer::Yes;
+    };
+    MainWindow window;
+    StartEditor(window, ParseCommandLine({QStringLiteral("calvex")}));
+    const QStringList asked = dialogs.texts(QStringLiteral("question"));
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(asked[0].contains(QLatin1String(" newest.orv ")));
+    QVERIFY(asked[1].contains(QLatin1String(" middle.orv ")));
+    QCOMPARE(CircuitFileBytes(window.sheet()), typedCircuit(QStringLiteral("2")));
+
+    RecoveryStore later;
+    const std::vector<LeftCopy> left = later.leftCopies();
+    QCOMPARE(left.size(), 1u);
+    QCOMPARE(left.front().origin.circuitFile, m_work->filePath(names[0]));
+}
+
+void TestRecovery::badCopiesAreSetAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a qubit count that is no integer")
+        << typedCircuit().replace(0, 1, "x") << "'x' is not a valid integer value";
+    QTest::newRow("too many steps") << typedCircuit().replace("2\r\n3\r\n", "2\r\n17\r\n")
+                                    << "'17' is not a valid number of steps: it must be 0 to 16";
+    QTest::newRow("empty") << QByteArray() << "'' is not a valid integer value";
+    QTest::newRow("unreadable: a folder in its place")
+        << QByteArray("folder") << "File access denied";
+}
+
+void TestRecovery::badCopiesAreSetAside()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+
+    // A good copy, older, behind the bad one.
+    const QString good
+        = leaveCopy(stateFolder(), typedCircuit(), {}, QDateTime::currentDateTime().addSecs(-60));
+    const QString bad = leaveCopy(stateFolder(), QByteArray("placeholder"), {});
+    if (bytes == "folder") {
+        QVERIFY(QFile::remove(bad));
+        QVERIFY(QDir().mkdir(bad));
+    } else {
+        WriteFileBytes(bad, bytes);
+    }
+
+    ScriptedDialogs dialogs;
+    dialogs.questionAnswer = Answer::Cancel;
+    CapturedStandardError error;
+    {
+        MainWindow window;
+        StartEditor(window, ParseCommandLine({QStringLiteral("calvex")}));
+    }
+    const QString aside = bad.chopped(4) + QStringLiteral(".bad.orv");
+    QCOMPARE(error.text(),
+             QStringLiteral("calvex: ") + bad + QStringLiteral(": ") + why
+                 + QStringLiteral("; the recovery copy is kept as ") + aside + QLatin1Char('\n'));
+    QVERIFY(!QFileInfo::exists(bad));
+    if (bytes != "folder")
+        QCOMPARE(ReadFileBytes(aside), bytes);
+    // Never in the way: the good one is still asked about, and kept.
+    QCOMPARE(dialogs.texts(QStringLiteral("question")).size(), 1);
+    QVERIFY(QFileInfo::exists(good));
+    RecoveryStore later;
+    QCOMPARE(later.leftCopies().size(), 1u);
+}
+
+void TestRecovery::realQuestionBox()
+{
+    const QString left = leaveCopy(stateFolder(), typedCircuit(), {});
+    QString caption;
+    QString text;
+    QStringList buttons;
+    // Looks for the box until it shows, then presses No.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        caption = box->windowTitle();
+        text = box->text();
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == QLatin1String("&No"))
+                button->click();
+        }
+    });
+    poll.start(20);
+    MainWindow window;
+    StartEditor(window, ParseCommandLine({QStringLiteral("calvex")}));
+    QCOMPARE(caption, QStringLiteral("Confirm"));
+    QVERIFY2(text.startsWith(
+                 QStringLiteral("Calvex ended without saving changes to a new circuit (at ")),
+             qPrintable(text));
+    buttons.sort();
+    QCOMPARE(
+        buttons,
+        (QStringList {QStringLiteral("&No"), QStringLiteral("&Yes"), QStringLiteral("Cancel")}));
+    QVERIFY(!QFileInfo::exists(left));
+}
+
+void TestRecovery::twoEditorsAtOnce()
+{
+    ScriptedDialogs dialogs;
+    auto first = std::make_unique<MainWindow>();
+    StartEditor(*first, ParseCommandLine({QStringLiteral("calvex")}));
+    first->ButtonAcceptClick();
+    QTest::keyClicks(first->sheet().cells[0].param, QStringLiteral("45"));
+    QTRY_COMPARE(copies(stateFolder()).size(), 1);
+    const QString firstCopy = copies(stateFolder()).constFirst();
+
+    // A second editor beside it asks nothing and keeps a copy of its own.
+    dialogs.questionAnswer = Answer::No; // would delete what it were asked about
+    MainWindow second;
+    StartEditor(second, ParseCommandLine({QStringLiteral("calvex")}));
+    QVERIFY(dialogs.shown.isEmpty());
+    second.ButtonAcceptClick();
+    QTest::keyClicks(second.sheet().cells[0].param, QStringLiteral("90"));
+    QTRY_COMPARE(copies(stateFolder()).size(), 2);
+    QVERIFY(copies(stateFolder()).contains(firstCopy));
+
+    // The first ends without a word (as a kill would leave it): a third
+    // editor is offered the first's copy, never the second's.
+    const QByteArray firstBytes = CircuitFileBytes(first->sheet());
+    first.reset();
+    dialogs.questionAnswer = Answer::Cancel;
+    MainWindow third;
+    StartEditor(third, ParseCommandLine({QStringLiteral("calvex")}));
+    QCOMPARE(dialogs.texts(QStringLiteral("question")).size(), 1);
+    QCOMPARE(ReadFileBytes(stateFolder() + QLatin1Char('/') + firstCopy), firstBytes);
+}
+
+void TestRecovery::killedEditorIsRestored()
+{
+    const QByteArray role = qgetenv(kRoleVariable);
+    if (role == "type") {
+        // The editor that is killed: opens a file, and is typed into as a
+        // user types, Run included, until its copy holds it all.
+        const QString work = qEnvironmentVariable(kWorkVariable);
+        ScriptedDialogs dialogs;
+        MainWindow window;
+        StartEditor(
+            window,
+            ParseCommandLine({QStringLiteral("calvex"), work + QStringLiteral("/road.orv")}));
+        CircuitSheet &sheet = window.sheet();
+        QTest::keyClicks(sheet.cell(0, 1).gate, QStringLiteral("CN"));
+        QTest::keyClicks(sheet.cell(1, 2).param, QStringLiteral("-30"));
+        QTest::keyClicks(sheet.registers[0], QStringLiteral("|0"));
+        window.RunClick();
+        QTest::keyClicks(sheet.cell(1, 0).gate, QStringLiteral("h"));
+        const QByteArray typed = CircuitFileBytes(sheet);
+        const QString folder = RecoveryStore::DefaultFolder();
+        QTRY_VERIFY(copies(folder).size() == 1
+                    && ReadFileBytes(folder + QLatin1Char('/') + copies(folder).constFirst())
+                        == typed);
+        WriteFileBytes(work + QStringLiteral("/typed.orv"), typed);
+        WriteFileBytes(work + QStringLiteral("/typed.state"),
+                       SheetState(sheet).join(QLatin1Char('\n')).toUtf8());
+        std::fputs("typed\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            QTest::qWait(1000);
+    }
+
+    const QString work = m_work->filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(work));
+    WriteFileBytes(work + QStringLiteral("/road.orv"), typedCircuit());
+    std::unique_ptr<QProcess> child = startChild("type", work, m_state->path());
+    QVERIFY(waitForLine(*child, "typed"));
+    // While it runs, nobody else is offered its copy.
+    {
+        RecoveryStore beside;
+        QVERIFY(beside.leftCopies().empty());
+    }
+    killAndWait(*child);
+    QCOMPARE(child->exitStatus(), QProcess::CrashExit);
+
+    ScriptedDialogs dialogs;
+    dialogs.questionAnswer = Answer::Yes;
+    MainWindow window;
+    StartEditor(window, ParseCommandLine({QStringLiteral("calvex")}));
+    QCOMPARE(dialogs.texts(QStringLiteral("question")).size(), 1);
+    QVERIFY(dialogs.texts(QStringLiteral("question"))
+                .constFirst()
+                .contains(QLatin1String("changes to road.orv (at ")));
+    const QByteArray typed = ReadFileBytes(work + QStringLiteral("/typed.orv"));
+    CircuitSheet &sheet = window.sheet();
+    QCOMPARE(CircuitFileBytes(sheet), typed);
+    QCOMPARE(QDir::currentPath(), work);
+    // The texts and states as typed; the export's marks are no part of a
+    // circuit file, and a restored sheet shows none, as after Open.
+    QStringList typedState = QString::fromUtf8(ReadFileBytes(work + QStringLiteral("/typed.state")))
+                                 .split(QLatin1Char('\n'));
+    QStringList state = SheetState(sheet);
+    // Nor is the item a selector chose while typing: Open sets texts only.
+    static const QRegularExpression notInTheFile(QStringLiteral(" #-?[0-9]+| bold| fuchsia"));
+    for (QStringList *list : {&typedState, &state}) {
+        for (QString &line : *list)
+            line.remove(notInTheFile);
+    }
+    QCOMPARE(state, typedState);
+
+    // Save writes what was typed, byte for byte, where it came from.
+    QCOMPARE(window.saveDialog()->selectedFiles(),
+             QStringList {work + QStringLiteral("/road.orv")});
+    dialogs.nextFilePath = work + QStringLiteral("/road.orv");
+    window.Save1Click();
+    QCOMPARE(ReadFileBytes(work + QStringLiteral("/road.orv")), typed);
+    QCOMPARE(copies(stateFolder()), QStringList());
+}
+
+void TestRecovery::killDuringTheCopysWriteLeavesNoCutCopy()
+{
+    // Two copies of different lengths, written in turn as fast as may be.
+    QByteArray shorter = typedCircuit();
+    QByteArray longer = shorter.repeated(64);
+    if (qgetenv(kRoleVariable) == "write") {
+        RecoveryStore store;
+        const RecoveryOrigin origin {QStringLiteral("/a.orv"), QDir::currentPath()};
+        store.write(shorter, origin);
+        std::fputs("writing\n", stdout);
+        std::fflush(stdout);
+        for (quint64 i = 0;; ++i)
+            store.write(i % 2 ? shorter : longer, origin);
+    }
+
+    for (int round = 0; round < 12; ++round) {
+        std::unique_ptr<QProcess> child = startChild("write", m_work->path(), m_state->path());
+        QVERIFY(waitForLine(*child, "writing"));
+        QThread::usleep(QRandomGenerator::global()->bounded(20000));
+        killAndWait(*child);
+        // What ends an unfinished save is done once the folder holds only
+        // the editor's own files.
+        QTRY_VERIFY(entries(stateFolder()).size() <= 3);
+        const QStringList left = copies(stateFolder());
+        QCOMPARE(left.size(), 1);
+        const QByteArray bytes = ReadFileBytes(stateFolder() + QLatin1Char('/') + left.first());
+        QVERIFY2(bytes == shorter || bytes == longer,
+                 qPrintable(QStringLiteral("a copy of %1 bytes").arg(bytes.size())));
+        // The process that ends a save may hold the lock a moment longer.
+        RecoveryStore next;
+        std::vector<LeftCopy> found;
+        QTRY_VERIFY((found = next.leftCopies()).size() == 1);
+        QCOMPARE(found.front().origin.circuitFile, QStringLiteral("/a.orv"));
+        next.discard(found.front());
+    }
+}
+
+void TestRecovery::commandLineKeepsNoCopies_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--export") << QStringList {QStringLiteral("--export"), QStringLiteral("c.orv")};
+    QTest::newRow("--picture") << QStringList {QStringLiteral("--picture"),
+                                               QStringLiteral("c.orv")};
+}
+
+void TestRecovery::commandLineKeepsNoCopies()
+{
+    QFETCH(QStringList, arguments);
+    WriteFileBytes(m_work->filePath(QStringLiteral("c.orv")), typedCircuit());
+    const QStringList environment {QStringLiteral("XDG_STATE_HOME=") + m_state->path()};
+
+    // No folder made where there is none...
+    Outcome run
+        = RunWithoutDisplay(QStringLiteral(CALVEX_PROGRAM), arguments, m_work->path(), environment);
+    QCOMPARE(run.status, 0);
+    QVERIFY(!QFileInfo::exists(stateFolder()));
+
+    // ...and a left copy is neither offered nor touched.
+    QVERIFY(!leaveCopy(stateFolder(), typedCircuit(), {}).isEmpty());
+    const FolderSnapshot before(stateFolder());
+    run = RunWithoutDisplay(QStringLiteral(CALVEX_PROGRAM), arguments, m_work->path(), environment);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(FolderSnapshot(stateFolder()).differences(before), QStringList());
+}
+
+QTEST_MAIN(TestRecovery)
+#include "tst_recovery.moc"

@@ -1,0 +1,101 @@
+#include "ui/MainWindow.h"
+
+#include "commands/RunCommand.h"
+#include "sheet/SheetOperations.h"
+#include "ui/AboutWindow.h"
+
+#include <QAction>
+
+// Each handler forwards to its command through RunCommand, which reports
+// what fails; the handlers of one command behave alike.
+
+void MainWindow::command(const std::function<void()> &run)
+{
+    Q_EMIT commandStarting();
+    RunCommand(this, run);
+}
+
+void MainWindow::FormCreate()
+{
+    BindCellControls(m_sheet, m_controls);
+    StartInSetup(m_shell);
+}
+
+void MainWindow::New1Click()
+{
+    command([this] { ConfirmNew(m_shell); });
+}
+
+void MainWindow::ToolButton1Click()
+{
+    command([this] { ConfirmNew(m_shell); });
+}
+
+void MainWindow::OpenClick()
+{
+    command([this] { OpenCircuit(m_shell, *openDialog()); });
+}
+
+void MainWindow::ToolButton2Click()
+{
+    command([this] { OpenCircuit(m_shell, *openDialog()); });
+}
+
+void MainWindow::OpenCommandLineFile(const QString &path)
+{
+    command([this, &path] { OpenCircuitFile(m_shell, path); });
+}
+
+void MainWindow::FormDropFile(const QString &path)
+{
+    command([this, &path] { OpenDroppedCircuit(m_shell, path); });
+}
+
+void MainWindow::Save1Click()
+{
+    command([this] { SaveCircuit(m_shell, *saveDialog()); });
+}
+
+void MainWindow::ToolButton3Click()
+{
+    command([this] { SaveCircuit(m_shell, *saveDialog()); });
+}
+
+void MainWindow::RunClick()
+{
+    command([this] { ExportCircuit(m_shell); });
+}
+
+void MainWindow::ToolButton5Click()
+{
+    command([this] { ExportCircuit(m_shell); });
+}
+
+void MainWindow::ButtonExportClick()
+{
+    command([this] { ExportCircuit(m_shell); });
+}
+
+void MainWindow::Exit1Click()
+{
+    close();
+}
+
+void MainWindow::Resetall1Click()
+{
+    command([this] { ResetSheet(m_shell); });
+}
+
+void MainWindow::ButtonAcceptClick()
+{
+    command([this] { AcceptDimensions(m_shell); });
+}
+
+void MainWindow::About1Click()
+{
+    command([this] {
+        m_about = new AboutWindow(this, [this] { m_aboutAction->setEnabled(true); });
+        m_about->show();
+        m_aboutAction->setEnabled(false);
+    });
+}
