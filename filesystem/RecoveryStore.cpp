@@ -1,6 +1,6 @@
 #include "filesystem/RecoveryStore.h"
 
-#include "filesystem/TextFile.h"
+#include "filesystem/WholeFile.h"
 #include "text/Errors.h"
 
 #include <QDir>
