@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -39,6 +40,20 @@ void MainWindow::showEvent(QShowEvent *event)
             fitOnScreen();
             PlaceOnScreen(this);
         }
+    }
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // Where the window system frames the window only after it shows (X11),
+    // the room for a window too large was the title bar's guess, and its
+    // place took no frame: once the frame is known, it is fitted and placed
+    // again, once, so the frame stays inside the screen's area.
+    if (m_scroller && m_placed && !m_fittedToFrame && frameGeometry() != geometry()) {
+        m_fittedToFrame = true;
+        fitOnScreen();
+        PlaceOnScreen(this);
     }
 }
 
