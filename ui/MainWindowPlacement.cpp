@@ -114,6 +114,10 @@ void MainWindow::fitOnScreen()
 {
     // A window that fits stays exactly as designed.
     scrollClientArea(!fitsOnScreen());
+    // A list takes the focus from the wheel turned over it before any filter
+    // sees the turn: in a window that scrolls, only a click or Tab gives it.
+    for (QComboBox *list : m_client->findChildren<QComboBox *>())
+        list->setFocusPolicy(m_scroller ? Qt::StrongFocus : Qt::WheelFocus);
     if (!m_scroller)
         return;
 
