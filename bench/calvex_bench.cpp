@@ -22,8 +22,8 @@
 #include "files/CircuitFile.h"
 #include "files/CircuitPicture.h"
 #include "files/Export.h"
+#include "filesystem/ExportFile.h"
 #include "filesystem/RecoveryStore.h"
-#include "filesystem/TextFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
@@ -41,6 +41,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -271,6 +272,84 @@ void measureColdStart(benchmark::State &state, const char *platform)
     }
 }
 
+// --- the window's memory for the largest circuit ---------------------------
+
+// A circuit file of 8 x 16 whose 266 lines all hold 32,767 characters (the
+// most a control keeps), or a small one of 2 x 3.
+QByteArray windowPeakCircuit(bool largest)
+{
+    const auto line = [largest](const char *text, char fill) {
+        return largest ? QByteArray(kMaxTextLength, fill) + "\r\n" : QByteArray(text) + "\r\n";
+    };
+    QByteArray bytes = line(largest ? "" : "2", '8') + line(largest ? "" : "3", '1');
+    for (int r = 0; r < kRows; ++r)
+        bytes += line("NoP", 'N');
+    for (int k = 0; k < kCells; ++k)
+        bytes += line("", '4') + line("I", 'H');
+    return bytes;
+}
+
+// The editor started as a user starts it, with the circuit named on its
+// command line; its peak (VmHWM) once it has opened it, painted and gone
+// idle, its processor time standing still for half a second. 0 on failure.
+qint64 editorPeakKiB(const QString &circuit)
+{
+    QProcess editor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    editor.setProcessEnvironment(environment);
+    editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    editor.start(QStringLiteral(CALVEX_PROGRAM), {circuit});
+    if (!editor.waitForStarted())
+        return 0;
+    const QString proc = QStringLiteral("/proc/%1/").arg(editor.processId());
+    const auto read = [&proc](const char *file) {
+        QFile f(proc + QLatin1String(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QByteArray cpu;
+    int still = 0;
+    for (int tick = 0; tick < 1200 && still < 10 && editor.state() == QProcess::Running; ++tick) {
+        QThread::msleep(50);
+        // utime and stime, the 12th and 13th fields after the name.
+        const QByteArrayList fields
+            = read("stat").mid(read("stat").lastIndexOf(')') + 2).split(' ');
+        const QByteArray now = fields.value(11) + ' ' + fields.value(12);
+        still = now == cpu ? still + 1 : 0;
+        cpu = now;
+    }
+    qint64 peak = 0;
+    for (const QByteArray &field : read("status").split('\n')) {
+        if (field.startsWith("VmHWM:"))
+            peak = field.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    editor.kill();
+    editor.waitForFinished();
+    return still >= 10 ? peak : 0;
+}
+
+void BM_WindowPeak(benchmark::State &state, bool largest)
+{
+    QTemporaryDir dir;
+    const QString circuit = dir.filePath(QStringLiteral("circuit.orv"));
+    QFile file(circuit);
+    if (!file.open(QIODevice::WriteOnly) || file.write(windowPeakCircuit(largest)) < 0) {
+        state.SkipWithError("cannot write the circuit file");
+        return;
+    }
+    file.close();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const qint64 peak = editorPeakKiB(circuit);
+        state.SetIterationTime(seconds(Clock::now() - start));
+        if (peak <= 0) {
+            state.SkipWithError("the editor did not open the circuit and go idle");
+            return;
+        }
+        state.counters["peak_kib"] = double(peak);
+    }
+}
+
 // --- floors -----------------------------------------------------------------
 
 void BM_FullRepaint(benchmark::State &state)
@@ -298,11 +377,8 @@ void BM_DirectFileWrite(benchmark::State &state)
         }
     }
     measureCommand(state, noSetup, [] {
-        for (const auto &[name, bytes] : g_runFiles) {
-            TextFileWriter file(name);
-            file.writeBytes(bytes);
-            file.close();
-        }
+        for (const auto &[name, bytes] : g_runFiles)
+            WriteExportFile(name, bytes);
     });
 }
 
@@ -1031,6 +1107,14 @@ void printTable(const CollectingReporter &reporter)
                         open.valid});
     }
 
+    {
+        auto largest = get("memory/window/largest");
+        auto small = get("memory/window/small");
+        rows.push_back({"peak memory, window, 266 x 32,767 chars, KiB", "small circuit",
+                        largest.counters["peak_kib"], small.counters["peak_kib"], 2,
+                        largest.valid && small.valid});
+    }
+
     // Flat: over a full sheet a command costs no more than over an empty one
     // plus the marks; the ratio is the difference over the marks' cost.
     const auto marks = get("floor/marks");
@@ -1166,6 +1250,16 @@ void registerBenchmarks()
     inProcess("picture/pdf", BM_PicturePdf);
     inProcess("picture/svg-bytes", BM_PictureSvgBytes);
     inProcess("picture/pdf-bytes", BM_PicturePdfBytes);
+    for (const bool largest : {true, false}) {
+        benchmark::RegisterBenchmark(
+            largest ? "memory/window/largest" : "memory/window/small",
+            [largest](benchmark::State &state) { BM_WindowPeak(state, largest); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(std::min(reps, 3))
+            ->ReportAggregatesOnly(reps > 1);
+    }
     // Each reads 1 GB: fewer, single runs.
     for (const auto &[name, fn] :
          {std::pair {"open/one-line", BM_OpenOneLine}, std::pair {"floor/wc-l", BM_CountLines}}) {

@@ -1,6 +1,6 @@
 #include "circuit/CircuitLines.h"
 
-#include "filesystem/TextFile.h"
+#include "filesystem/LineReader.h"
 #include "text/IntegerText.h"
 
 #include <QStringList>
@@ -54,7 +54,7 @@ QList<QByteArray> ReadCircuitFileLines(const QString &path, QList<int> *cutLines
 {
     QList<QByteArray> lines;
     lines.reserve(kCircuitFileLines);
-    TextFileReader file(path);
+    LineReader file(path);
     QByteArray line;
     bool cut = false;
     while (lines.size() < kCircuitFileLines && file.readLine(line, kMaxTextLength, cut)) {

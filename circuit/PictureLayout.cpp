@@ -48,6 +48,22 @@ constexpr std::array<int, 95> kAsciiWidths
        635,  635, 412, 521, 393, 634, 592, 818, 592, 592, 525, 637, 337, 637, 838};
 constexpr int kOtherWidth = 1000; // any other character, generously
 
+// The width of a character outside ASCII: the code page's characters wider
+// than kOtherWidth in either font (all in DejaVu Sans) have their own.
+int otherWidth(char16_t u)
+{
+    switch (u) {
+    case 0x2030: // per mille sign
+        return 1342;
+    case 0x0152: // capital ligature OE
+        return 1070;
+    case 0x0153: // small ligature oe
+        return 1023;
+    default:
+        return kOtherWidth;
+    }
+}
+
 double ceilToEven(double value)
 {
     return 2 * std::ceil(value / 2);
@@ -195,7 +211,7 @@ double PictureLayout::textWidth(const QString &text, double fontSize)
         const char16_t u = ch.unicode();
         if (ch.isLowSurrogate())
             continue; // counted with its high half
-        units += u >= 32 && u < 127 ? kAsciiWidths[u - 32] : kOtherWidth;
+        units += u >= 32 && u < 127 ? kAsciiWidths[u - 32] : otherWidth(u);
     }
     return units * fontSize / 1000;
 }

@@ -37,12 +37,24 @@ QString t1Symbol(char16_t u)
     }
 }
 
+// Whether TeX's text fonts would join the two characters into one, as "--"
+// into a dash or "!`" into an inverted mark.
+bool joinsInTex(QChar first, QChar second)
+{
+    static const QString firsts = QStringLiteral("-`'!?,");
+    static const QString seconds = QStringLiteral("-`',");
+    return firsts.contains(first) && seconds.contains(second);
+}
+
 // A text for LaTeX's text mode: every character it treats specially spelled
-// out, the rest as UTF-8.
+// out, the rest as UTF-8, and no two characters joined that were typed apart.
 QString texEscaped(const QString &text)
 {
     QString escaped;
-    for (const QChar ch : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (i > 0 && joinsInTex(text[i - 1], ch))
+            escaped += QStringLiteral("{}");
         switch (ch.unicode()) {
         case u'\\':
             escaped += QStringLiteral("\\textbackslash{}");

@@ -6,9 +6,36 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
+#include <QIdentityProxyModel>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 
 namespace {
+
+// Qt's file system model gives its first column's header a new image each
+// time the header is painted; every one becomes a pixmap of its own in the
+// pixmap cache, which grew by about 0.75 KB each time a dialog was shown.
+// The same picture, made once, draws the header the same and adds nothing.
+class SteadyHeaderModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        const QVariant data = QIdentityProxyModel::headerData(section, orientation, role);
+        if (role != Qt::DecorationRole || data.typeId() != QMetaType::QImage)
+            return data;
+        if (m_decoration.isNull())
+            m_decoration = QIcon(QPixmap::fromImage(data.value<QImage>()));
+        return m_decoration;
+    }
+
+private:
+    mutable QIcon m_decoration;
+};
 
 void configureCommon(QFileDialog &dialog)
 {
@@ -20,6 +47,7 @@ void configureCommon(QFileDialog &dialog)
         {QString::fromLatin1(kCircuitFilesFilter), QString::fromLatin1(kAllFilesFilter)});
     dialog.selectNameFilter(QString::fromLatin1(kCircuitFilesFilter));
     dialog.setSizeGripEnabled(true);
+    dialog.setProxyModel(new SteadyHeaderModel(&dialog));
 }
 
 // Qt's own dialog has no call to read or empty its name field, nor to drop

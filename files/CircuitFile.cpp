@@ -1,6 +1,6 @@
 #include "files/CircuitFile.h"
 
-#include "filesystem/TextFile.h"
+#include "filesystem/WholeFile.h"
 #include "sheet/Messages.h"
 #include "sheet/SheetOperations.h"
 #include "text/Errors.h"

@@ -1,7 +1,7 @@
 #include "files/CircuitPicture.h"
 
 #include "circuit/PictureLayout.h"
-#include "filesystem/TextFile.h"
+#include "filesystem/WholeFile.h"
 #include "sheet/SheetOperations.h"
 #include "text/Errors.h"
 

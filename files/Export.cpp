@@ -1,6 +1,6 @@
 #include "files/Export.h"
 
-#include "filesystem/TextFile.h"
+#include "filesystem/ExportFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"

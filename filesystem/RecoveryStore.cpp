@@ -1,6 +1,6 @@
 #include "filesystem/RecoveryStore.h"
 
-#include "filesystem/TextFile.h"
+#include "filesystem/WholeFile.h"
 #include "text/Errors.h"
 
 #include <QDir>
@@ -251,13 +251,25 @@ QString RecoveryStore::copyPath() const
     return pathOf(m_name + kCopySuffix);
 }
 
+namespace {
+
+// Best effort: the folder is the user's alone (0700), so a file that keeps
+// the mode the umask gave it is still private; nothing is lost when this fails.
+void restrictToUser(int folderFd, const QByteArray &name)
+{
+    if (::fchmodat(folderFd, name.constData(), 0600, 0) != 0)
+        return;
+}
+
+} // namespace
+
 void RecoveryStore::writeOrigin(const RecoveryOrigin &origin)
 {
     const QByteArray name = m_name + kOriginSuffix;
     WriteWholeFile(pathOf(name),
                    kFileKey + encodePath(origin.circuitFile) + '\n' + kFolderKey
                        + encodePath(origin.workingDirectory) + '\n');
-    ::fchmodat(m_folderFd, name.constData(), 0600, 0);
+    restrictToUser(m_folderFd, name);
     m_originWritten = true;
     m_writtenOrigin = origin;
 }
@@ -275,7 +287,7 @@ void RecoveryStore::write(const QByteArray &bytes, const RecoveryOrigin &origin)
     // A first copy is made as the umask says; the folder is the user's
     // alone anyway, and so is the copy from now on (a copy replaced keeps
     // its mode).
-    ::fchmodat(m_folderFd, name.constData(), 0600, 0);
+    restrictToUser(m_folderFd, name);
     m_hasCopy = true;
 }
 

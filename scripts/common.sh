@@ -3,6 +3,10 @@
 
 set -euo pipefail
 
+# Under CI (CI=true) compiler warnings are errors.
+WERROR=OFF
+[ "${CI:-}" = "true" ] && WERROR=ON
+
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 

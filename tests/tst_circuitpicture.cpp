@@ -1,3 +1,4 @@
+#include "circuit/CircuitAsPicture.h"
 #include "circuit/PictureLayout.h"
 #include "circuit/PictureRules.h"
 #include "files/CircuitFile.h"
@@ -32,6 +33,7 @@
 // CALVEX_UPDATE_GOLDENS=1 rewrites the goldens from what the code draws now.
 
 Q_DECLARE_METATYPE(PictureOptions)
+Q_DECLARE_METATYPE(CircuitPicture)
 
 namespace {
 
@@ -168,6 +170,7 @@ private Q_SLOTS:
     void pdfIsTheSameDrawing_data();
     void pdfIsTheSameDrawing();
     void texStructure();
+    void texKeepsTextsAsTyped();
 
     void formatFromExtension_data();
     void formatFromExtension();
@@ -556,20 +559,40 @@ static QByteArray svgPart(const QByteArray &svg, bool texts)
     return QString::fromUtf8(svg).remove(texts ? drawn : text).toUtf8();
 }
 
+// The code page's characters wider than a font size in a sans font, as
+// typos in boxes and as a refused phase beside a dot whose next step has a
+// line.
+static CircuitPicture widestCharacters()
+{
+    Circuit circuit;
+    circuit.qubitCount = "2";
+    circuit.stepCount = "3";
+    const QByteArray permille(8, '\x89');
+    circuit.cell(0, 0).gate = permille;
+    circuit.cell(1, 0).gate = "Cntr";
+    circuit.cell(1, 0).phase = permille;
+    circuit.cell(0, 1).gate = "CN";
+    circuit.cell(1, 1).gate = "Cntr";
+    circuit.cell(0, 2).gate = QByteArray(12, '\x8C');
+    circuit.cell(1, 2).gate = QByteArray(12, '\x9C');
+    return ReadCircuitPicture(circuit, QStringLiteral("widest.orv"));
+}
+
 void TestCircuitPicture::inkLiesInItsBoxesAndNowhereElse_data()
 {
-    QTest::addColumn<QString>("circuit");
+    QTest::addColumn<CircuitPicture>("picture");
     QTest::addColumn<bool>("top");
     for (const QString &circuit : kCircuits)
-        QTest::newRow(qPrintable(circuit)) << circuit << false;
-    QTest::newRow("rules, qubit 0 on top") << QStringLiteral("rules") << true;
+        QTest::newRow(qPrintable(circuit)) << openPicture(circuitPath(circuit)) << false;
+    QTest::newRow("rules, qubit 0 on top")
+        << openPicture(circuitPath(QStringLiteral("rules"))) << true;
+    QTest::newRow("the widest characters") << widestCharacters() << false;
 }
 
 void TestCircuitPicture::inkLiesInItsBoxesAndNowhereElse()
 {
-    QFETCH(QString, circuit);
+    QFETCH(CircuitPicture, picture);
     QFETCH(bool, top);
-    const CircuitPicture picture = openPicture(circuitPath(circuit));
     const PictureOptions options {top, {}, false};
     const PictureDrawing drawing(picture, options);
     const PictureLayout layout(drawing);
@@ -948,6 +971,43 @@ void TestCircuitPicture::pdfIsTheSameDrawing()
         }
     }
     checkInk(image, layout, 2);
+}
+
+// TeX joins "--" into a dash and "---" into a longer one (and "!`" and "?`"
+// into inverted marks, which the PDF's text cannot show apart from quote
+// marks); a refused "--5" must not read as the number -5.
+void TestCircuitPicture::texKeepsTextsAsTyped()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdflatex")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdflatex or pdftotext is not installed (scripts/test.sh installs them)");
+    const QList<QByteArray> texts = {"--5", "1---2", "!-?-", "-,-"};
+    Circuit circuit;
+    circuit.qubitCount = QByteArray::number(texts.size());
+    circuit.stepCount = "2";
+    for (int q = 0; q < texts.size(); ++q) {
+        // Beside a dot, and in a typo's box.
+        circuit.cell(q, 0).gate = "Cntr";
+        circuit.cell(q, 0).phase = texts[q];
+        circuit.cell(q, 1).gate = "x" + texts[q];
+    }
+    QTemporaryDir dir;
+    WriteFileBytes(
+        dir.filePath(QStringLiteral("typed.tex")),
+        quantikzDocument(PictureTex(ReadCircuitPicture(circuit, QStringLiteral("typed.orv")))));
+    const QByteArray failure = compileFails(dir.path(), QStringLiteral("typed.tex"));
+    QVERIFY2(failure.isEmpty(), failure.constData());
+    QProcess text;
+    text.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+               {dir.filePath(QStringLiteral("typed.pdf")), QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QByteArray &typed : texts) {
+        // Beside its dot, and after the x in its box.
+        const QString expected = QString::fromLatin1(typed);
+        QVERIFY2(shown.count(expected) == 2, qPrintable(expected + QStringLiteral(" in ") + shown));
+        QVERIFY(shown.contains(QLatin1Char('x') + expected));
+    }
 }
 
 void TestCircuitPicture::texStructure()

@@ -6,6 +6,7 @@
 #include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
+#include "text/ControlCharacters.h"
 #include "text/Errors.h"
 #include "ui/MainWindow.h"
 
@@ -67,7 +68,8 @@ QByteArray fileOrNothing(const QString &path)
     return QFileInfo::exists(path) ? ReadFileBytes(path) : QByteArray();
 }
 
-// The lines the command line must write for the boxes the window showed.
+// The lines the command line must write for the boxes the window showed: the
+// same texts, their control characters escaped as on a terminal.
 QByteArray asLines(const QList<ScriptedDialogs::Shown> &shown)
 {
     QByteArray lines;
@@ -80,7 +82,7 @@ QByteArray asLines(const QList<ScriptedDialogs::Shown> &shown)
             text = box.text;
         else
             continue;
-        lines += "calvex: " + kName.toUtf8() + ": " + text.toUtf8() + '\n';
+        lines += "calvex: " + kName.toUtf8() + ": " + EscapeControlCharacters(text).toUtf8() + '\n';
     }
     return lines;
 }
@@ -106,7 +108,8 @@ Result throughTheWindow(const QString &folder, const QByteArray &circuit)
     if (opened) {
         const CircuitPicture picture = ReadCircuitPicture(window.sheet(), kName);
         for (const QString &problem : picture.problems)
-            result.pictureErr += "calvex: " + kName.toUtf8() + ": " + problem.toUtf8() + '\n';
+            result.pictureErr += "calvex: " + kName.toUtf8() + ": "
+                + EscapeControlCharacters(problem).toUtf8() + '\n';
         for (const char *format : kPictures) {
             result.pictures << PictureBytes(
                 picture, *PictureFormatOf(QStringLiteral("p.") + QLatin1String(format)));

@@ -4,37 +4,46 @@
 // no descriptor stays open.
 
 #include "files/CircuitFile.h"
+#include "filesystem/SaveWatcher.h"
+#include "filesystem/WholeFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
 #include "support/CircuitFiles.h"
 #include "support/FolderSnapshot.h"
+#include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
 #include "support/TestChild.h"
 #include "text/Errors.h"
 #include "text/TextCodec.h"
-#include "filesystem/TextFile.h"
 #include "ui/MainWindow.h"
 #include "ui/Startup.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <algorithm>
@@ -42,13 +51,18 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -105,6 +119,7 @@ class DescriptorsExhausted
 public:
     DescriptorsExhausted()
     {
+        waitForThreadsToStart();
         ::getrlimit(RLIMIT_NOFILE, &m_previous);
         int highest = 2;
         const QStringList open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System);
@@ -130,6 +145,34 @@ public:
     DescriptorsExhausted &operator=(const DescriptorsExhausted &) = delete;
 
 private:
+    // A thread that Qt or GLib starts makes its wake-up descriptor before it
+    // names itself, and cannot go on without one: so no descriptor is taken
+    // while a thread of the process (a file dialog's, say) still has the
+    // name it inherited.
+    static void waitForThreadsToStart()
+    {
+        const auto name = [](const QString &task) {
+            QFile comm(task + QStringLiteral("/comm"));
+            return comm.open(QIODevice::ReadOnly) ? comm.readAll() : QByteArray();
+        };
+        const QString self = QStringLiteral("/proc/self/task/%1").arg(::getpid());
+        const QByteArray inherited = name(self);
+        QDeadlineTimer deadline(10 * 1000);
+        while (!deadline.hasExpired()) {
+            const QDir tasks(QStringLiteral("/proc/self/task"));
+            bool started = true;
+            for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QString path = tasks.filePath(task);
+                if (path != self && name(path) == inherited)
+                    started = false;
+            }
+            if (started)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        qWarning("a thread did not name itself within 10 s");
+    }
+
     rlimit m_previous {};
     std::vector<int> m_fillers;
 };
@@ -252,6 +295,14 @@ QStringList openFiles()
 }
 
 enum class Special { Fifo, Socket, ZeroDevice };
+
+// Who owns a symbolic link at a name the program writes, and where it is.
+enum class LinkPlace {
+    OthersInSharedFolder, // another user's, in a sticky folder all may write
+    OthersInPlainFolder, // another user's, in a folder only its owner writes
+    FolderOwnersInSharedFolder, // the shared folder's owner's
+    OwnInSharedFolder, // the user's own
+};
 
 // What a save must keep of the file it writes.
 enum class Kept {
@@ -377,6 +428,21 @@ const char kSaveNamedVariable[] = "CALVEX_TEST_SAVE_NAMED";
     std::_Exit(2);
 }();
 
+// The test program started again by watcherLeavesOthersFiles(): it watches a
+// temporary name it never made, as a save does whose name turned out to be
+// taken, and dies before the save is over.
+const char kWatchThenDieVariable[] = "CALVEX_TEST_WATCH_THEN_DIE";
+[[maybe_unused]] const bool g_watchThenDie = [] {
+    const QByteArray folder = qgetenv(kWatchThenDieVariable);
+    if (folder.isEmpty())
+        return false;
+    const int dir = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        std::_Exit(3);
+    new SaveWatcher(dir, ".cvxTaken00", "target.orv", -1); // ends with the program
+    std::_Exit(0);
+}();
+
 enum class Fault {
     MissingFolder,
     LinkIntoMissingFolder,
@@ -397,6 +463,7 @@ enum class Fault {
 
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Special)
+Q_DECLARE_METATYPE(LinkPlace)
 Q_DECLARE_METATYPE(Kept)
 Q_DECLARE_METATYPE(TestIsolation)
 
@@ -418,8 +485,8 @@ private Q_SLOTS:
     void openHugeFile();
     void notPlainFiles_data();
     void notPlainFiles();
-    void exportLinks_data();
-    void exportLinks();
+    void plantedLinks_data();
+    void plantedLinks();
     void cutLinesAreTold_data();
     void cutLinesAreTold();
     void killedSave_data();
@@ -430,6 +497,18 @@ private Q_SLOTS:
     void saveUnderFileSizeLimit();
     void saveKeepsWhatTheFileIs_data();
     void saveKeepsWhatTheFileIs();
+    void watcherLeavesOthersFiles_data();
+    void watcherLeavesOthersFiles();
+    void staleTemporaries_data();
+    void staleTemporaries();
+    void exportUnderFileSizeLimit_data();
+    void exportUnderFileSizeLimit();
+    void concurrentExports();
+    void commandLineEscapes_data();
+    void commandLineEscapes();
+    void closedStandardStreams_data();
+    void closedStandardStreams();
+    void saveAfterSave();
     void errorReportShortensHugeTexts_data();
     void errorReportShortensHugeTexts();
 
@@ -635,7 +714,7 @@ void TestFileFaults::runFaults_data()
     QTest::addColumn<TestIsolation>("isolation");
     // One letter for each export file, in the order Run writes them: before
     // the Run "e" holds kEarlier, "a" is absent, "f" is a folder; after it
-    // "w" holds what Run writes and "z" is empty.
+    // "w" holds what Run writes.
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("error");
@@ -662,9 +741,14 @@ void TestFileFaults::runFaults_data()
         << Fault::ReadOnlyFolder << nobody << "eeae"
         << "wwae"
         << "File access denied";
+    // A file is written whole or not at all: none is left cut short.
     QTest::newRow("filesystem full")
         << Fault::FullFilesystem << TestIsolation::OwnMountNamespace << "aaaa"
-        << "zaaa"
+        << "aaaa"
+        << "I/O error 28";
+    QTest::newRow("filesystem full, earlier files there")
+        << Fault::FullFilesystem << TestIsolation::OwnMountNamespace << "eeee"
+        << "eeee"
         << "I/O error 28";
     // Like every other missing folder, and not "File not found".
     QTest::newRow("working folder removed") << Fault::RemovedFolder << here << "aaaa"
@@ -739,9 +823,6 @@ void TestFileFaults::runFaults()
             break;
         case 'a':
             QVERIFY2(!QFileInfo::exists(file), name);
-            break;
-        case 'z':
-            QVERIFY2(QFileInfo(file).isFile() && ReadFileBytes(file).isEmpty(), name);
             break;
         default:
             QVERIFY2(QFileInfo(file).isDir(), name);
@@ -1014,62 +1095,110 @@ void TestFileFaults::notPlainFiles()
     checkSaveWorks(path(QStringLiteral("after.orv")));
 }
 
-void TestFileFaults::exportLinks_data()
+void TestFileFaults::plantedLinks_data()
 {
-    QTest::addColumn<int>("file");
-    QTest::addColumn<bool>("othersLink");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<LinkPlace>("place");
     QTest::addColumn<bool>("dangling");
+    QTest::addColumn<bool>("followed");
 
-    QTest::newRow("QuantGate.txt a link another user planted") << 3 << true << false;
-    QTest::newRow("QuantLinstp.txt a dangling link another user planted") << 0 << true << true;
-    QTest::newRow("QuantGate.txt the user's own link") << 3 << false << false;
-    QTest::newRow("QuantReg.txt the user's own dangling link") << 1 << false << true;
+    struct Case
+    {
+        const char *name;
+        LinkPlace place;
+        bool dangling;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky folder all may write", LinkPlace::OthersInSharedFolder,
+         false, false},
+        {"another user's dangling link in a sticky folder all may write",
+         LinkPlace::OthersInSharedFolder, true, false},
+        {"another user's link in a folder not shared", LinkPlace::OthersInPlainFolder, false, true},
+        {"the folder owner's link in a sticky folder all may write",
+         LinkPlace::FolderOwnersInSharedFolder, false, true},
+        {"the user's own dangling link in a sticky folder all may write",
+         LinkPlace::OwnInSharedFolder, true, true},
+    };
+    for (const char *command : {"save", "run", "picture"}) {
+        for (const Case &c : cases) {
+            QTest::addRow("%s: %s", command, c.name)
+                << QString::fromLatin1(command) << c.place << c.dangling << c.followed;
+        }
+    }
 }
 
-// An export name that is a symbolic link is followed only when the link is
-// the user's own, whatever the system's protected_symlinks says.
-void TestFileFaults::exportLinks()
+// Save, Run and --picture follow a symbolic link only where the kernel's
+// protected_symlinks would, whatever the system is set to: a link another
+// user planted in a shared sticky folder is refused and nothing is written.
+void TestFileFaults::plantedLinks()
 {
-    QFETCH(int, file);
-    QFETCH(bool, othersLink);
+    QFETCH(QString, command);
+    QFETCH(LinkPlace, place);
     QFETCH(bool, dangling);
-    // Only root can give a link to another user; as root the program then
-    // meets a link that is not its own, as it would in a shared folder.
-    if (othersLink && ::geteuid() != 0)
+    QFETCH(bool, followed);
+    // Only root can give a link or a folder to another user; as root the
+    // program then meets a link that is not its own, as in a shared folder.
+    if (place != LinkPlace::OwnInSharedFolder && ::geteuid() != 0)
         QSKIP("Only root can plant a link owned by another user");
 
     startEditing();
     const QString folder = path(QStringLiteral("shared"));
-    const QString aim = path(QStringLiteral("simulator/input.txt"));
     QVERIFY(QDir().mkpath(folder));
+    if (place != LinkPlace::OthersInPlainFolder)
+        QVERIFY(setMode(folder, 01777));
+    if (place == LinkPlace::FolderOwnersInSharedFolder)
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+
+    int file = dangling ? 0 : 3; // for Run: QuantLinstp.txt or QuantGate.txt
+    QString name = kExportFiles[std::size_t(file)];
+    if (command == QLatin1String("save"))
+        name = QStringLiteral("circuit.orv");
+    else if (command == QLatin1String("picture"))
+        name = QStringLiteral("picture.svg");
+    const QString aim = path(QStringLiteral("simulator/") + name);
     QVERIFY(QDir().mkpath(QFileInfo(aim).path()));
     if (!dangling)
         WriteFileBytes(aim, kEarlier);
-    const QString link = folder + QLatin1Char('/') + kExportFiles[std::size_t(file)];
+    const QString link = folder + QLatin1Char('/') + name;
     QVERIFY(QFile::link(aim, link));
-    if (othersLink)
-        QVERIFY(::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0);
-    QVERIFY(QDir::setCurrent(folder));
+    if (place != LinkPlace::OwnInSharedFolder)
+        QCOMPARE(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    const QString input = path(QStringLiteral("input.orv"));
+    WriteFileBytes(input, circuitFile("1", "1"));
     const FolderSnapshot before(m_dir->path());
-    const QStringList descriptors = openFiles();
 
-    m_form->RunClick();
-
-    QCOMPARE(openFiles().join(QStringLiteral("; ")), descriptors.join(QStringLiteral("; ")));
-    QCOMPARE(OpenFilesUnder(m_dir->path()), QStringList());
+    QStringList errors;
     QStringList written;
-    for (int k = 0; k < (othersLink ? file : 4); ++k) {
-        if (k != file)
-            written << QStringLiteral("shared/") + kExportFiles[std::size_t(k)];
-    }
-    if (othersLink) {
-        QCOMPARE(m_dialogs->errors(), QStringList {QStringLiteral("File access denied")});
-        QVERIFY(m_form->findChild<StatusPanels *>()->panelText(0) != kDone);
+    if (command == QLatin1String("picture")) {
+        const Outcome outcome = RunWithoutDisplay(
+            QStringLiteral(CALVEX_PROGRAM),
+            {QStringLiteral("--picture"), input, QStringLiteral("--output"), link}, m_dir->path());
+        QCOMPARE(outcome.status, followed ? 0 : 1);
+        QCOMPARE(outcome.out, QByteArray());
+        if (!followed)
+            QVERIFY2(outcome.err.contains("File access denied"), outcome.err.constData());
     } else {
-        QCOMPARE(m_dialogs->errors(), QStringList());
-        QCOMPARE(m_form->findChild<StatusPanels *>()->panelText(0), kDone);
-        written << QStringLiteral("simulator/input.txt");
-        QCOMPARE(ReadFileBytes(aim), kExported[std::size_t(file)]);
+        if (command == QLatin1String("save")) {
+            m_dialogs->nextFilePath = link;
+            m_form->Save1Click();
+        } else {
+            QVERIFY(QDir::setCurrent(folder));
+            m_form->RunClick();
+            for (int k = 0; k < (followed ? 4 : file); ++k) {
+                if (k != file)
+                    written << QStringLiteral("shared/") + kExportFiles[std::size_t(k)];
+            }
+        }
+        errors = m_dialogs->errors();
+        QCOMPARE(errors,
+                 followed ? QStringList() : QStringList {QStringLiteral("File access denied")});
+    }
+    QCOMPARE(OpenFilesUnder(m_dir->path()), QStringList());
+    if (followed) {
+        written << QStringLiteral("simulator/") + name;
+        QVERIFY(ReadFileBytes(aim) != kEarlier);
+        QVERIFY(!ReadFileBytes(aim).isEmpty());
     }
     // The link stays a link, and what it points at changes only when followed.
     QCOMPARE(FolderSnapshot(m_dir->path()).differencesBesides(before, written), QStringList());
@@ -1148,17 +1277,25 @@ void TestFileFaults::killedSave_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<bool>("named");
-    QTest::newRow("large saves") << 12 * 1024 * 1024 << false;
-    QTest::newRow("small saves, kills near the renames") << 100 << false;
+    QTest::addColumn<bool>("group");
+    QTest::newRow("large saves") << 12 * 1024 * 1024 << false << false;
+    QTest::newRow("small saves, kills near the renames") << 100 << false << false;
     // As on a filesystem without unnamed files: the name exists all along.
-    QTest::newRow("large saves through a named temporary") << 12 * 1024 * 1024 << true;
-    QTest::newRow("small saves through a named temporary") << 100 << true;
+    QTest::newRow("large saves through a named temporary") << 12 * 1024 * 1024 << true << false;
+    QTest::newRow("small saves through a named temporary") << 100 << true << false;
+    // The whole process group killed at once, as timeout(1) or a closed
+    // session does: the save's watcher is in a session of its own.
+    QTest::newRow("group kills, small saves") << 100 << false << true;
+    QTest::newRow("group kills, small saves through a named temporary") << 100 << true << true;
+    QTest::newRow("group kills, large saves through a named temporary")
+        << 12 * 1024 * 1024 << true << true;
 }
 
 void TestFileFaults::killedSave()
 {
     QFETCH(int, size);
     QFETCH(bool, named);
+    QFETCH(bool, group);
     const QString target = path(QStringLiteral("target.orv"));
     const QByteArray older = killedSaveContents(false, size);
     const QByteArray newer = killedSaveContents(true, size);
@@ -1174,8 +1311,10 @@ void TestFileFaults::killedSave()
     std::mt19937 random(20261224);
     int kills = 0;
     int olderKept = 0;
+    // CALVEX_TEST_KILLS sets the kills a signal, for a longer run.
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("CALVEX_TEST_KILLS"));
     for (const int signal : {SIGKILL, SIGTERM, SIGHUP}) {
-        for (int round = 0; round < 25; ++round) {
+        for (int round = 0; round < (rounds > 1 ? rounds : 25); ++round) {
             WriteFileBytes(target, older);
             QProcess child;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -1184,13 +1323,16 @@ void TestFileFaults::killedSave()
             if (named)
                 environment.insert(QString::fromLatin1(kSaveNamedVariable), QStringLiteral("1"));
             child.setProcessEnvironment(environment);
+            if (group)
+                child.setChildProcessModifier([] { ::setpgid(0, 0); });
             child.start(QCoreApplication::applicationFilePath(), {});
             QVERIFY(child.waitForStarted());
             QVERIFY(child.waitForReadyRead(60 * 1000));
             QCOMPARE(child.readAll(), QByteArray("saving\n"));
             const int delay = std::uniform_int_distribution<int>(0, spread)(random);
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+            const pid_t pid = pid_t(child.processId());
+            QCOMPARE(::kill(group ? -pid : pid, signal), 0);
             QVERIFY(child.waitForFinished(60 * 1000));
             const QString where = QStringLiteral("signal %1 after %2 ms: ").arg(signal).arg(delay);
             QVERIFY2(child.exitStatus() == QProcess::CrashExit,
@@ -1407,6 +1549,413 @@ void TestFileFaults::saveKeepsWhatTheFileIs()
     }
     // The links stay as they were, chosen.orv and the chain included.
     QCOMPARE(FolderSnapshot(m_dir->path()).differencesBesides(before, changed), QStringList());
+}
+
+void TestFileFaults::watcherLeavesOthersFiles_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("the name is another running program's") << true;
+    QTest::newRow("the name is a killed run's stale file") << false;
+}
+
+// A save that dies while it watches a name it did not make (the name was
+// taken when it tried it) never renames that file over its target: a file
+// another program holds is left to it, even once that program has let go of
+// it elsewhere, and a stale one goes.
+void TestFileFaults::watcherLeavesOthersFiles()
+{
+    QFETCH(bool, held);
+    const QString target = path(QStringLiteral("target.orv"));
+    const QString taken = path(QStringLiteral(".cvxTaken00"));
+    WriteFileBytes(target, kEarlier);
+    WriteFileBytes(taken, QByteArray("another program's file"));
+    const int other = ::open(QFile::encodeName(taken).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    if (held)
+        QCOMPARE(::flock(other, LOCK_EX), 0);
+
+    // The watcher keeps a copy of the write end of this pipe until it is
+    // gone: the end of the pipe is the end of both processes.
+    int ends[2];
+    QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QByteArray variable
+        = QByteArray(kWatchThenDieVariable) + '=' + QFile::encodeName(m_dir->path());
+    char *const argv[] = {const_cast<char *>(program.constData()), nullptr};
+    char *const envp[] = {const_cast<char *>(variable.constData()), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    QCOMPARE(spawned, 0);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QString finished = path(QStringLiteral("other.orv"));
+    if (held) {
+        // The watcher waits while the other program holds its file...
+        pollfd watcher {ends[0], POLLIN, 0};
+        QCOMPARE(::poll(&watcher, 1, 200), 0);
+        QCOMPARE(ReadFileBytes(target), kEarlier);
+        QVERIFY(QFileInfo::exists(taken));
+        // ...which ends its own save, naming the file its own target.
+        QVERIFY(QFile::rename(taken, finished));
+        ::close(other);
+    }
+    char byte = 0;
+    while (::read(ends[0], &byte, 1) > 0) { }
+    ::close(ends[0]);
+    if (!held)
+        ::close(other);
+
+    QCOMPARE(ReadFileBytes(target), kEarlier);
+    QVERIFY(!QFileInfo::exists(taken));
+    if (held)
+        QCOMPARE(ReadFileBytes(finished), QByteArray("another program's file"));
+}
+
+void TestFileFaults::staleTemporaries_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("a Save into the folder") << "save";
+    QTest::newRow("a Run into the folder") << "run";
+    QTest::newRow("start-up in the folder") << "start-up";
+}
+
+// The temporaries a killed run left in a folder go at the next Save, Run or
+// start-up there; the ones another running program holds locked, another
+// user's, and files merely named alike stay.
+void TestFileFaults::staleTemporaries()
+{
+    QFETCH(QString, when);
+    startEditing();
+    const QString folder = path(QStringLiteral("place"));
+    QVERIFY(QDir().mkdir(folder));
+    const auto at
+        = [&folder](const char *name) { return folder + QLatin1Char('/') + QLatin1String(name); };
+    for (const char *name : {".cvxStale1", ".cvx9ZZZZZ", ".cvxHeld00", ".cvxOthers", ".cvxlonger1",
+                             ".cvxshort", "cvxNoDot00"})
+        WriteFileBytes(at(name), kEarlier);
+    // A save in another program that is still running.
+    const int held = ::open(QFile::encodeName(at(".cvxHeld00")).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QStringList kept {QStringLiteral(".cvxHeld00"), QStringLiteral(".cvxlonger1"),
+                      QStringLiteral(".cvxshort"), QStringLiteral("cvxNoDot00")};
+    if (::geteuid() == 0)
+        QCOMPARE(::chown(QFile::encodeName(at(".cvxOthers")).constData(), 65534, 65534), 0);
+    else
+        QFile::remove(at(".cvxOthers"));
+    if (::geteuid() == 0)
+        kept << QStringLiteral(".cvxOthers");
+
+    if (when == QLatin1String("save")) {
+        m_dialogs->nextFilePath = at("circuit.orv");
+        m_form->Save1Click();
+        kept << QStringLiteral("circuit.orv");
+    } else if (when == QLatin1String("run")) {
+        QVERIFY(QDir::setCurrent(folder));
+        m_form->RunClick();
+        for (const QString &file : kExportFiles)
+            kept << file;
+    } else {
+        // The editor finds no display here and stops; the folder is swept first.
+        const Outcome outcome = RunWithoutDisplay(QStringLiteral(CALVEX_PROGRAM), {}, folder);
+        QCOMPARE(outcome.status, 1);
+    }
+    ::close(held);
+    QCOMPARE(m_dialogs->errors(), QStringList());
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    kept.sort();
+    QCOMPARE(left, kept);
+}
+
+void TestFileFaults::exportUnderFileSizeLimit_data()
+{
+    QTest::addColumn<bool>("commandLine");
+    QTest::newRow("Run in the window") << false;
+    QTest::newRow("--export under ulimit -f 0") << true;
+}
+
+// Under a limit on file sizes that no export file fits, Run fails and the
+// previous export stays whole: no file is left empty beside the others.
+void TestFileFaults::exportUnderFileSizeLimit()
+{
+    QFETCH(bool, commandLine);
+    if (!commandLine && !TestBodyRunsHere(TestIsolation::SmallFileSizeLimit))
+        return;
+    SetUpApplication(); // as the program starts
+    startEditing();
+    for (const QString &file : kExportFiles)
+        WriteFileBytes(path(file), kEarlier);
+    const QString input = path(QStringLiteral("input.orv"));
+    WriteFileBytes(input, circuitFile("2", "3"));
+    const QString refused = QStringLiteral("I/O error %1").arg(EFBIG);
+
+    if (commandLine) {
+        const QString shell = QStringLiteral("ulimit -f 0 && exec \"$0\" --export input.orv");
+        const Outcome outcome = RunWithoutDisplay(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), shell, QStringLiteral(CALVEX_PROGRAM)}, m_dir->path());
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(outcome.out, QByteArray());
+        QVERIFY2(outcome.err.contains(refused.toUtf8()), outcome.err.constData());
+    } else {
+        rlimit previous {};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = 0;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        m_form->RunClick();
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        QCOMPARE(m_dialogs->errors(), QStringList {refused});
+    }
+    for (const QString &file : kExportFiles)
+        QVERIFY2(ReadFileBytes(path(file)) == kEarlier, qPrintable(file));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
+// Eight exports into one folder at once, round after round, while readers
+// read the four files without pause: every file any reader sees, and every
+// file left after a round, is one export's whole, never torn or of two
+// circuits. CALVEX_TEST_ROUNDS sets the rounds, for a longer run.
+void TestFileFaults::concurrentExports()
+{
+    constexpr int kRuns = 8;
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("CALVEX_TEST_ROUNDS"));
+    const int roundCount = rounds > 1 ? rounds : 6;
+    const QString out = path(QStringLiteral("out"));
+    QVERIFY(QDir().mkdir(out));
+    // Circuits whose four files differ between any two of them; each one's
+    // files as an export alone writes them.
+    std::array<std::set<QByteArray>, 4> valid;
+    for (int i = 0; i < kRuns; ++i) {
+        const QString name = QStringLiteral("c%1.orv").arg(i);
+        const QString alone = path(QStringLiteral("alone%1").arg(i));
+        QVERIFY(QDir().mkdir(alone));
+        QByteArrayList lines
+            = circuitFile(QByteArray::number(1 + i), QByteArray::number(16 - i)).split('\n');
+        for (int k = 0; k < kCells; ++k)
+            lines[10 + 2 * k] = QByteArray::number((k * 7 + i * 13) % 700 - 350) + '\r';
+        WriteFileBytes(path(name), lines.join('\n'));
+        const Outcome outcome = RunWithoutDisplay(
+            QStringLiteral(CALVEX_PROGRAM),
+            {QStringLiteral("--export"), name, QStringLiteral("--output"), alone}, m_dir->path());
+        QCOMPARE(outcome.status, 0);
+        for (std::size_t k = 0; k < 4; ++k)
+            valid[k].insert(ReadFileBytes(alone + QLatin1Char('/') + kExportFiles[k]));
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+        QCOMPARE(int(valid[k].size()), kRuns);
+
+    std::atomic<bool> stop {false};
+    std::atomic<int> reads {0};
+    std::atomic<int> bad {0};
+    std::mutex badMutex;
+    QStringList badReads;
+    const auto check = [&](std::size_t k, const QByteArray &bytes, const char *when) {
+        if (valid[k].count(bytes))
+            return;
+        ++bad;
+        const std::lock_guard<std::mutex> lock(badMutex);
+        if (badReads.size() < 5)
+            badReads << QStringLiteral("%1 %2: %3 bytes")
+                            .arg(QLatin1String(when), kExportFiles[k])
+                            .arg(bytes.size());
+    };
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    QFile file(out + QLatin1Char('/') + kExportFiles[k]);
+                    if (!file.open(QIODevice::ReadOnly))
+                        continue; // none yet
+                    check(k, file.readAll(), "read");
+                    ++reads;
+                }
+            }
+        });
+    }
+    for (int round = 0; round < roundCount && bad == 0; ++round) {
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = 0; i < kRuns; ++i) {
+            runs.push_back(std::make_unique<QProcess>());
+            runs.back()->setWorkingDirectory(m_dir->path());
+            runs.back()->start(QStringLiteral(CALVEX_PROGRAM),
+                               {QStringLiteral("--export"), QStringLiteral("c%1.orv").arg(i),
+                                QStringLiteral("--output"), out});
+        }
+        for (const auto &run : runs) {
+            QVERIFY(run->waitForFinished(60 * 1000));
+            QCOMPARE(run->exitCode(), 0);
+        }
+        for (std::size_t k = 0; k < 4; ++k)
+            check(k, ReadFileBytes(out + QLatin1Char('/') + kExportFiles[k]), "after a round");
+    }
+    stop = true;
+    for (std::thread &reader : readers)
+        reader.join();
+    QVERIFY2(bad == 0,
+             qPrintable(QStringLiteral("%1 of %2 reads: ").arg(bad).arg(reads)
+                        + badReads.join(QStringLiteral("; "))));
+    QVERIFY(reads > 0);
+    // Nothing but the four files is left.
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    qInfo("%d rounds of %d exports, %d reads", roundCount, kRuns, int(reads));
+}
+
+void TestFileFaults::commandLineEscapes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("firstLine");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("a name that clears the screen")
+        << QByteArray("a\x1b[2J.orv") << QByteArray("1")
+        << QByteArray("a\\e[2J.orv: No auto fill\n") << QByteArray();
+    QTest::newRow("a name with a newline")
+        << QByteArray("two\nlines.orv") << QByteArray("1")
+        << QByteArray("two\\nlines.orv: No auto fill\n") << QByteArray();
+    QTest::newRow("a name with a C1 control and DEL")
+        << QByteArray("c1\xc2\x9b\x7f.orv") << QByteArray("1")
+        << QByteArray("c1\\x9b\\x7f.orv: No auto fill\n") << QByteArray();
+    QTest::newRow("a text that retitles the terminal")
+        << QByteArray("t.orv") << QByteArray("\x1b]0;title\x07") << QByteArray()
+        << QByteArray("calvex: t.orv: '\\e]0;title\\a' is not a valid integer value.\n");
+    QTest::newRow("a text that sets the clipboard, tabs and a C1 byte")
+        << QByteArray("t.orv") << QByteArray("\x1b]52;c;aGk=\x1b\\\t\x9d") << QByteArray()
+        << QByteArray(
+               "calvex: t.orv: '\\e]52;c;aGk=\\e\\\\t\\x9d' is not a valid integer value.\n");
+}
+
+// Whatever a file name or a text from the file holds, the command line's
+// lines reach the terminal with their control characters escaped, one line
+// for each file.
+void TestFileFaults::commandLineEscapes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, firstLine);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QByteArrayList lines = circuitFile("1", "1").split('\n');
+    lines[0] = firstLine + '\r';
+    const QString file = QFile::decodeName(name);
+    WriteFileBytes(path(file), lines.join('\n'));
+
+    const Outcome outcome = RunWithoutDisplay(QStringLiteral(CALVEX_PROGRAM),
+                                              {QStringLiteral("--export"), file}, m_dir->path());
+    QCOMPARE(outcome.out, out);
+    QCOMPARE(outcome.err, err);
+    QCOMPARE(outcome.status, err.isEmpty() ? 0 : 1);
+}
+
+void TestFileFaults::closedStandardStreams_data()
+{
+    QTest::addColumn<QString>("redirection");
+    QTest::addColumn<QString>("circuit");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("standard output closed")
+        << ">&-"
+        << "good.orv" << 1 << QByteArray()
+        << QByteArray("calvex: standard output: Bad file descriptor\n");
+    QTest::newRow("standard error closed, a file that fails")
+        << "2>&-"
+        << "bad.orv" << 1 << QByteArray() << QByteArray();
+    QTest::newRow("standard input closed")
+        << "<&-"
+        << "good.orv" << 0 << QByteArray("good.orv: No auto fill\n") << QByteArray();
+}
+
+// A closed standard stream is no descriptor for Qt to take: the line meant
+// for standard output is lost as the user asked, told on standard error
+// with status 1, and no file or pipe of the program's gets it.
+void TestFileFaults::closedStandardStreams()
+{
+    QFETCH(QString, redirection);
+    QFETCH(QString, circuit);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    WriteFileBytes(path(QStringLiteral("good.orv")), circuitFile("1", "1"));
+    QByteArrayList lines = circuitFile("1", "1").split('\n');
+    lines[0] = "x\r";
+    WriteFileBytes(path(QStringLiteral("bad.orv")), lines.join('\n'));
+
+    const Outcome outcome
+        = RunWithoutDisplay(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"),
+                             QStringLiteral("exec \"$0\" --export %1 %2").arg(circuit, redirection),
+                             QStringLiteral(CALVEX_PROGRAM)},
+                            m_dir->path());
+    QCOMPARE(outcome.status, status);
+    QCOMPARE(outcome.out, out);
+    QCOMPARE(outcome.err, err);
+    if (circuit == QLatin1String("good.orv"))
+        QCOMPARE(ReadFileBytes(path(kExportFiles[0])), QByteArray("1 1"));
+}
+
+// Answers the real file dialog, shown and run as for a user: the file is
+// chosen and the dialog accepted from inside its own event loop, and Qt's
+// question whether to replace the file answered Yes.
+class RunningDialogs : public ScriptedDialogs
+{
+public:
+    bool runFileDialog(QFileDialog &dialog) override
+    {
+        QTimer::singleShot(0, &dialog, [this, &dialog] {
+            dialog.selectFile(nextFilePath);
+            QTimer::singleShot(0, [] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::Yes)->click();
+            });
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+// Save after Save in the window holds no more memory than the first: the
+// dialog's header is drawn with the same picture every time, where Qt's
+// model made a new one for the pixmap cache to keep each time.
+void TestFileFaults::saveAfterSave()
+{
+    startEditing();
+    m_dialogs.reset();
+    RunningDialogs dialogs;
+    dialogs.nextFilePath = path(QStringLiteral("circuit.orv"));
+    const auto heapInUse = [] { return qint64(::mallinfo2().uordblks); };
+    constexpr int kWarmUp = 20;
+    constexpr int kSaves = 600;
+    qint64 before = 0;
+    for (int i = 0; i < kWarmUp + kSaves; ++i) {
+        m_form->Save1Click();
+        QCOMPARE(dialogs.errors(), QStringList());
+        dialogs.shown.clear(); // what the test keeps of each save
+        if (i + 1 == kWarmUp)
+            before = heapInUse();
+    }
+    const qint64 grown = heapInUse() - before;
+    QCOMPARE(ReadFileBytes(dialogs.nextFilePath), CircuitFileBytes(sheet()));
+    // About 0.75 KB a save, 450 KB here, before; noise of a few KB now.
+    QVERIFY2(grown < 96 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(grown)));
+
+    const auto *view = m_form->findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(view);
+    const auto decoration = [view] {
+        return qvariant_cast<QIcon>(
+                   view->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole))
+            .cacheKey();
+    };
+    QCOMPARE(decoration(), decoration());
 }
 
 void TestFileFaults::errorReportShortensHugeTexts_data()

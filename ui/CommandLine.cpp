@@ -5,7 +5,10 @@
 #include "circuit/PictureSvg.h"
 #include "circuit/PictureTex.h"
 #include "circuit/Run.h"
-#include "filesystem/TextFile.h"
+#include "filesystem/ExportFile.h"
+#include "filesystem/StandardStreams.h"
+#include "filesystem/WholeFile.h"
+#include "text/ControlCharacters.h"
 #include "text/Errors.h"
 #include "text/Version.h"
 #include "ui/HeadlessSession.h"
@@ -231,24 +234,81 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     return line;
 }
 
-bool PrintOnStandardOutput(const QString &text)
+namespace {
+
+// The bytes of one line for the terminal: control characters escaped but
+// the line's end.
+QByteArray lineBytes(const QString &line)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    const bool ended = line.endsWith(QLatin1Char('\n'));
+    QString shown = EscapeControlCharacters(ended ? line.chopped(1) : line);
+    if (ended)
+        shown += QLatin1Char('\n');
+    return shown.toLocal8Bit();
+}
+
+// The program's own text of several lines, each as lineBytes() gives it.
+QByteArray linesBytes(const QString &text)
+{
+    QByteArray bytes;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i + 1 < lines.size())
+            bytes += lineBytes(lines.at(i) + QLatin1Char('\n'));
+        else if (!lines.at(i).isEmpty())
+            bytes += lineBytes(lines.at(i));
+    }
+    return bytes;
+}
+
+bool writeOut(const QByteArray &bytes)
+{
+    // Opened on /dev/null at start, where it was closed: still a failure.
+    if (StandardStreamWasClosed(STDOUT_FILENO)) {
+        errno = EBADF;
+        return false;
+    }
     errno = 0;
-    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout)
-            == std::size_t(bytes.size())
-        && std::fflush(stdout) == 0)
-        return true;
+    return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout)
+        == std::size_t(bytes.size())
+        && std::fflush(stdout) == 0;
+}
+
+bool tellOutputLost()
+{
     PrintOnStandardError(QStringLiteral("calvex: standard output: ")
                          + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('\n'));
     return false;
 }
 
-void PrintOnStandardError(const QString &text)
+void writeError(const QByteArray &bytes)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    if (StandardStreamWasClosed(STDERR_FILENO))
+        return;
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
     std::fflush(stderr);
+}
+
+} // namespace
+
+bool PrintOnStandardOutput(const QString &line)
+{
+    return writeOut(lineBytes(line)) || tellOutputLost();
+}
+
+void PrintOnStandardError(const QString &line)
+{
+    writeError(lineBytes(line));
+}
+
+bool PrintLinesOnStandardOutput(const QString &text)
+{
+    return writeOut(linesBytes(text)) || tellOutputLost();
+}
+
+void PrintLinesOnStandardError(const QString &text)
+{
+    writeError(linesBytes(text));
 }
 
 QString UsageText()

@@ -43,12 +43,20 @@ struct CommandLine
 QStringList ArgumentsOf(int argc, char *argv[]);
 CommandLine ParseCommandLine(const QStringList &arguments);
 
-// Writes text to standard output; when that fails (a full disk behind a
-// redirection, say) it says so on standard error, "calvex: standard output:
-// why", and returns false: the caller's exit status must then be 1.
-bool PrintOnStandardOutput(const QString &text);
-// Writes text to standard error at once; nothing is left to tell if it fails.
-void PrintOnStandardError(const QString &text);
+// Write one line for the terminal: every control character in it but a
+// final LF is shown escaped (\e, \n, \x9b), so a file name or a text from a
+// file can neither drive the terminal nor split the line.
+// Writes line to standard output; when that fails (a full disk behind a
+// redirection, or standard output closed at start) it says so on standard
+// error, "calvex: standard output: why", and returns false: the caller's
+// exit status must then be 1.
+bool PrintOnStandardOutput(const QString &line);
+// Writes line to standard error at once; nothing is left to tell if it fails.
+void PrintOnStandardError(const QString &line);
+// The program's own texts of several lines (help, usage), each line as the
+// two above write it.
+bool PrintLinesOnStandardOutput(const QString &text);
+void PrintLinesOnStandardError(const QString &text);
 
 QString UsageText();
 QString HelpText();

@@ -1,6 +1,7 @@
 #include "ui/ProgramStart.h"
 
-#include "filesystem/TextFile.h"
+#include "filesystem/RegularFile.h"
+#include "filesystem/StandardStreams.h"
 #include "text/Version.h"
 #include "ui/CommandLine.h"
 #include "ui/HeadlessSession.h"
@@ -72,15 +73,17 @@ int runWindowPart(int argc, char *argv[])
 
 int RunCalvex(int argc, char *argv[])
 {
+    // Before anything could open a descriptor of its own.
+    OpenClosedStandardStreams();
     const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv));
     switch (line.mode) {
     case CommandLine::Mode::Help:
-        return PrintOnStandardOutput(HelpText()) ? kExitSuccess : kExitFailure;
+        return PrintLinesOnStandardOutput(HelpText()) ? kExitSuccess : kExitFailure;
     case CommandLine::Mode::Version:
         return PrintOnStandardOutput(VersionText()) ? kExitSuccess : kExitFailure;
     case CommandLine::Mode::UsageError:
-        PrintOnStandardError(QStringLiteral("calvex: ") + line.error + QLatin1Char('\n')
-                             + UsageText());
+        PrintOnStandardError(QStringLiteral("calvex: ") + line.error + QLatin1Char('\n'));
+        PrintLinesOnStandardError(UsageText());
         return kExitUsage;
     case CommandLine::Mode::Export:
         return runOnCore(argv[0], [&line] { return ExportCircuitFiles(line); });

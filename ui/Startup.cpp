@@ -1,7 +1,8 @@
 #include "ui/Startup.h"
 
 #include "files/CircuitPicture.h"
-#include "filesystem/TextFile.h"
+#include "filesystem/RegularFile.h"
+#include "filesystem/Temporaries.h"
 #include "text/Version.h"
 #include "ui/CommandLine.h"
 #include "ui/HeadlessSession.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -251,11 +253,13 @@ int RunWindowPart(int argc, char *argv[])
         return drawWithGuiLibrary(line, argv[0]);
     case CommandLine::Mode::UsageError:
         // A colour by name that Qt does not know.
-        PrintOnStandardError(QStringLiteral("calvex: ") + line.error + QLatin1Char('\n')
-                             + UsageText());
+        PrintOnStandardError(QStringLiteral("calvex: ") + line.error + QLatin1Char('\n'));
+        PrintLinesOnStandardError(UsageText());
         return kExitUsage;
     default:
         break;
     }
+    // Temporaries left by a run that was killed in the folder Run writes.
+    RemoveStaleTemporaries(QDir::currentPath());
     return runEditor(line, argv[0]);
 }

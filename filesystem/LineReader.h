@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Reads a file's lines: LF ends a line and every CR is dropped. A line keeps
+// at most what its caller can hold; the rest is skipped without being held,
+// so a file of any size reads in little memory. Only a regular file, or a
+// link to one, is read: anything else is refused with "File access denied"
+// before it could make the reader wait. Failures raise InOutError.
+class LineReader
+{
+public:
+    explicit LineReader(const QString &path);
+    ~LineReader();
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
+
+    // False once the file is exhausted; a last line without LF still counts.
+    // Keeps the first keep bytes of the line; cut tells whether it had more.
+    bool readLine(QByteArray &line, qsizetype keep, bool &cut);
+    void close();
+
+private:
+    bool fill();
+
+    QString m_path;
+    int m_fd = -1;
+    QByteArray m_chunk;
+    qsizetype m_pos = 0;
+    bool m_eof = false;
+};

@@ -1,0 +1,31 @@
+#include "filesystem/StandardStreams.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool g_closed[3] = {false, false, false};
+
+} // namespace
+
+void OpenClosedStandardStreams()
+{
+    for (int fd = 0; fd < 3; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // The lowest free number: this one, the lower ones being open.
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        g_closed[fd] = true;
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+bool StandardStreamWasClosed(int fd)
+{
+    return fd >= 0 && fd < 3 && g_closed[fd];
+}
