@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -353,11 +354,9 @@ void TestDesktopSession::startsUnderWayland()
     QCOMPARE(said, QByteArray("wayland: the window is shown\n"));
 }
 
-// The scaled child: the editor's window on a screen it does not fit, once
-// the window manager has framed it; says whether the frame, in the screen's
-// device pixels, stays inside the screen (the window manager reserves none
-// of it).
-int runScaledChild(int argc, char *argv[])
+// A child of this test: the editor's window, started as `calvex` starts it;
+// once it shows, `report` prints what the parent reads.
+int runEditorChild(int argc, char *argv[], const std::function<void(MainWindow &)> &report)
 {
     QApplication app(argc, argv);
     SetUpApplication();
@@ -365,6 +364,16 @@ int runScaledChild(int argc, char *argv[])
     StartEditor(window, ParseCommandLine({QStringLiteral("calvex")}));
     if (!QTest::qWaitForWindowExposed(&window, 15000))
         return 1;
+    report(window);
+    return 0;
+}
+
+// The scaled child: the editor's window on a screen it does not fit, once
+// the window manager has framed it; says whether the frame, in the screen's
+// device pixels, stays inside the screen (the window manager reserves none
+// of it).
+void reportFrameOnScreen(MainWindow &window)
+{
     QTest::qWait(500); // the window manager's frame, and the window's answer to it
     const qreal scale = window.devicePixelRatio();
     const QRect logical = window.frameGeometry();
@@ -377,28 +386,20 @@ int runScaledChild(int argc, char *argv[])
         && frame.right() <= device.right() + 1 && frame.bottom() <= device.bottom() + 1;
     std::printf("%s: frame %s on a screen of %dx%d\n", inside ? "inside" : "outside",
                 qPrintable(describe(frame)), device.width(), device.height());
-    return 0;
 }
 
 // The Wayland child: the editor's window, shown through Qt's Wayland plugin.
-int runWaylandChild(int argc, char *argv[])
+void reportPlatform(MainWindow &)
 {
-    QApplication app(argc, argv);
-    SetUpApplication();
-    MainWindow window;
-    StartEditor(window, ParseCommandLine({QStringLiteral("calvex")}));
-    if (!QTest::qWaitForWindowExposed(&window, 15000))
-        return 1;
     std::printf("%s: the window is shown\n", qPrintable(QGuiApplication::platformName()));
-    return 0;
 }
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet(kWaylandChild))
-        return runWaylandChild(argc, argv);
+        return runEditorChild(argc, argv, reportPlatform);
     if (qEnvironmentVariableIsSet(kScaledChild))
-        return runScaledChild(argc, argv);
+        return runEditorChild(argc, argv, reportFrameOnScreen);
     startX11Desktop(desktop(), QStringLiteral("1280x1024"));
     if (desktop().missing.isEmpty())
         qputenv("QT_QPA_PLATFORM", "xcb");
