@@ -54,7 +54,7 @@ QString circuitPath(const QString &circuit)
 const QStringList kCircuits = {
     QStringLiteral("two-by-three"), QStringLiteral("one-by-one"), QStringLiteral("full"),
     QStringLiteral("controls"),     QStringLiteral("typos"),      QStringLiteral("refused"),
-    QStringLiteral("states"),       QStringLiteral("rules"),
+    QStringLiteral("states"),       QStringLiteral("rules"),      QStringLiteral("no-steps"),
 };
 
 using Mark = PictureMark;
@@ -622,7 +622,9 @@ void TestCircuitPicture::checkInk(const QImage &image, const PictureLayout &layo
         QCOMPARE(layout.wireY(r) - layout.wireY(r - 1), layout.wireY(1) - layout.wireY(0));
     for (int r = 1; r < drawing.rows(); ++r)
         QVERIFY(layout.wireY(r) > layout.wireY(r - 1));
-    QCOMPARE(layout.wireRight() - layout.wireLeft(), drawing.steps() * layout.columnWidth());
+    // Without steps, one empty step's wire, as TeX draws it.
+    QCOMPARE(layout.wireRight() - layout.wireLeft(),
+             std::max(drawing.steps(), 1) * layout.columnWidth());
 
     InkRegions allowed;
     InkRegions red;
@@ -973,15 +975,17 @@ void TestCircuitPicture::pdfIsTheSameDrawing()
     checkInk(image, layout, 2);
 }
 
-// TeX joins "--" into a dash and "---" into a longer one (and "!`" and "?`"
-// into inverted marks, which the PDF's text cannot show apart from quote
-// marks); a refused "--5" must not read as the number -5.
+// TeX joins "--" into a dash and "---" into a longer one, "``" into a quote
+// mark and "!`" into an inverted mark, and curls ', ` and " (the other
+// formats draw them straight); a refused "--5" must not read as the number
+// -5.
 void TestCircuitPicture::texKeepsTextsAsTyped()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdflatex")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdflatex or pdftotext is not installed (scripts/test.sh installs them)");
-    const QList<QByteArray> texts = {"--5", "1---2", "!-?-", "-,-"};
+    const QList<QByteArray> texts
+        = {"--5", "1---2", "!-?-", "-,-", "'5'", "``a''", "\"b\"", "!`?`"};
     Circuit circuit;
     circuit.qubitCount = QByteArray::number(texts.size());
     circuit.stepCount = "2";
@@ -998,8 +1002,11 @@ void TestCircuitPicture::texKeepsTextsAsTyped()
     const QByteArray failure = compileFails(dir.path(), QStringLiteral("typed.tex"));
     QVERIFY2(failure.isEmpty(), failure.constData());
     QProcess text;
-    text.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
-               {dir.filePath(QStringLiteral("typed.pdf")), QStringLiteral("-")});
+    // In the order drawn: pdftotext's own grouping of words into lines
+    // splits a text whose quote marks come from another font.
+    text.start(
+        QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+        {QStringLiteral("-raw"), dir.filePath(QStringLiteral("typed.pdf")), QStringLiteral("-")});
     QVERIFY(text.waitForFinished(60000));
     const QString shown = QString::fromUtf8(text.readAllStandardOutput());
     for (const QByteArray &typed : texts) {
