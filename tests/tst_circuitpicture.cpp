@@ -1127,7 +1127,7 @@ void TestCircuitPicture::commandLine_data()
     QTest::addColumn<QString>("golden"); // what it holds: a golden file, or "png"
 
     const auto args
-        = [](const char *text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
+        = [](const QByteArray &text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
     const QByteArray refused("calvex: refused.orv: Must Be Number Between -360 and 360!\n"
                              "calvex: refused.orv: 'abc' is not a valid integer value.\n"
                              "calvex: refused.orv: Must Be Number Between -360 and 360!\n"
@@ -1207,6 +1207,22 @@ void TestCircuitPicture::commandLine_data()
         << args("--picture two-by-three.orv --background none -o t.pdf") << 0 << QByteArray()
         << "t.pdf"
         << "draw two-by-three pdf";
+    // Colours are read as SVG reads them, in any case; none is one.
+    QTest::newRow("a colour's name in capitals")
+        << args("--picture two-by-three.orv --background White") << 0 << QByteArray()
+        << "two-by-three.svg"
+        << "draw two-by-three svg white";
+    QTest::newRow("#rrggbb in capitals") << args("--picture two-by-three.orv --background #FFFFFF")
+                                         << 0 << QByteArray() << "two-by-three.svg"
+                                         << "draw two-by-three svg white";
+    QTest::newRow("none in capitals")
+        << args("--picture two-by-three.orv --background None -o t.pdf") << 0 << QByteArray()
+        << "t.pdf"
+        << "draw two-by-three pdf";
+    QTest::newRow("transparent: no background")
+        << args("--picture two-by-three.orv --background transparent") << 0 << QByteArray()
+        << "two-by-three.svg"
+        << "two-by-three.svg";
     QTest::newRow("qubit 0 on top")
         << args("--picture two-by-three.orv --qubit0 top -o t.tex") << 0 << QByteArray() << "t.tex"
         << "draw two-by-three tex top";
@@ -1223,6 +1239,24 @@ void TestCircuitPicture::commandLine_data()
            "#rrggbb.\n"
             + usage
         << QString() << QString();
+    // Only the numbers --help names: no #rgb, no alpha.
+    for (const QByteArray number : {"#fff", "#80336699", "#12345g", "#+12345"}) {
+        QTest::newRow(number.constData())
+            << args("--picture two-by-three.orv --background " + number) << 2
+            << "calvex: --background '" + number
+                + "': not a colour; give none, a name such as white, or #rrggbb.\n" + usage
+            << QString() << QString();
+    }
+    const QByteArray twice("calvex: --%1 is given more than once.\n");
+    QTest::newRow("qubit 0 twice")
+        << args("--picture two-by-three.orv --qubit0 top --qubit0 bottom") << 2
+        << QByteArray(twice).replace("%1", "qubit0") + usage << QString() << QString();
+    QTest::newRow("a background twice")
+        << args("--picture two-by-three.orv --background white --background=white") << 2
+        << QByteArray(twice).replace("%1", "background") + usage << QString() << QString();
+    QTest::newRow("OUT twice") << args("--picture two-by-three.orv -o a.svg --output b.png") << 2
+                               << QByteArray(twice).replace("%1", "output") + usage << QString()
+                               << QString();
     QTest::newRow("a background for TeX")
         << args("--picture two-by-three.orv --background white -o t.tex") << 2
         << "calvex: --background goes with an .svg, .png or .pdf picture.\n" + usage << QString()
