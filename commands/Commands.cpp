@@ -163,8 +163,10 @@ void OpenDroppedCircuit(CommandShell &shell, const QString &path)
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog)
 {
     if (const std::optional<QString> path = ChooseSavePath(saveDialog, shell.window)) {
-        SaveCircuitFile(*shell.sheet, *path, shell.window);
-        markCircuitSaved(shell, *path);
+        // Saved before the box shows: a program killed while it does keeps
+        // no recovery copy of what is now on disk.
+        SaveCircuitFile(*shell.sheet, *path, shell.window,
+                        [&shell, &path] { markCircuitSaved(shell, *path); });
     }
 }
 

@@ -20,9 +20,12 @@ std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet)
     }
 }
 
-void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *boxParent)
+void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *boxParent,
+                     const std::function<void()> &written)
 {
     WriteWholeFile(path, CircuitFileBytes(sheet));
+    if (written)
+        written();
     ShowInformation(boxParent, QStringLiteral("File ") + path + QStringLiteral(" created"));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "circuit/CircuitLines.h"
 #include "sheet/CircuitSheet.h"
 
@@ -18,8 +20,11 @@ std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet);
 
 // Save: writes the sheet to path, then says "File <path> created". The
 // earlier file is replaced only once the new one is completely written, so a
-// failed save (InOutError) leaves it as it was.
-void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *boxParent);
+// failed save (InOutError) leaves it as it was. written, when given, is
+// called once the file is whole, before the box: what the program keeps of
+// the save must not wait for the user to dismiss it.
+void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *boxParent,
+                     const std::function<void()> &written = {});
 
 // Open, after the grid was cleared: reads the whole file, sets the texts,
 // cuts the grid to the counts read, says "Load  done", tells which of the

@@ -183,6 +183,7 @@ private Q_SLOTS:
     void copyFollowsUnsavedWork();
     void noCopyWhileABoxShows();
     void copyIsCurrentBeforeACommandsBox();
+    void copyIsGoneBeforeSavesBox();
     void sessionEndingUnaskedKeepsTheCopy();
 
     void leftCopyIsOffered_data();
@@ -521,6 +522,28 @@ void TestRecovery::copyIsCurrentBeforeACommandsBox()
     dialogs.confirmAnswer = false;
     window.New1Click();
     QCOMPARE(keptWhileAsked, typed);
+}
+
+void TestRecovery::copyIsGoneBeforeSavesBox()
+{
+    // The file is whole on disk when "File ... created" shows: a kill while
+    // it does must leave nothing to offer at the next start.
+    ScriptedDialogs dialogs;
+    MainWindow window;
+    KeepRecoveryCopies(window, stateFolder());
+    window.ButtonAcceptClick();
+    window.sheet().cells[0].param->setText(QStringLiteral("45"));
+    const QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("saved.orv"));
+    dialogs.nextFilePath = saved;
+    int copiesWhileTold = -1;
+    dialogs.onShow = [&](const ScriptedDialogs::Shown &shown) {
+        if (shown.text.startsWith(QLatin1String("File ")))
+            copiesWhileTold = int(copies(stateFolder()).size());
+    };
+    window.Save1Click();
+    QCOMPARE(copiesWhileTold, 0);
+    QVERIFY(QFileInfo::exists(saved));
 }
 
 void TestRecovery::sessionEndingUnaskedKeepsTheCopy()
