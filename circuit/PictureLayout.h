@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
+
 // Where each part of the drawing lies, in the SVG's units (pixels at 96 dots
 // per inch). Rows are evenly spaced and every step has the same width.
 class PictureLayout
@@ -19,7 +21,8 @@ public:
     const PictureDrawing &drawing() const { return m_drawing; }
     QSize size() const { return m_size; }
     double wireLeft() const { return m_wireLeft; }
-    double wireRight() const { return m_wireLeft + m_drawing.steps() * m_columnWidth; }
+    // Without steps, the wires are one empty step long, as TeX draws them.
+    double wireRight() const { return m_wireLeft + std::max(m_drawing.steps(), 1) * m_columnWidth; }
     double columnWidth() const { return m_columnWidth; }
     double columnCentre(int step) const { return m_wireLeft + (step + 0.5) * m_columnWidth; }
     double wireY(int row) const;

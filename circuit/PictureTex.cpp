@@ -38,16 +38,19 @@ QString t1Symbol(char16_t u)
 }
 
 // Whether TeX's text fonts would join the two characters into one, as "--"
-// into a dash or "!`" into an inverted mark.
+// into a dash or ",," into a low quote mark. The quote marks, which join
+// as well, are spelled out (see texEscaped).
 bool joinsInTex(QChar first, QChar second)
 {
-    static const QString firsts = QStringLiteral("-`'!?,");
-    static const QString seconds = QStringLiteral("-`',");
+    static const QString firsts = QStringLiteral("-,");
+    static const QString seconds = QStringLiteral("-,");
     return firsts.contains(first) && seconds.contains(second);
 }
 
 // A text for LaTeX's text mode: every character it treats specially spelled
 // out, the rest as UTF-8, and no two characters joined that were typed apart.
+// The straight quote marks and the grave accent stay straight, as the other
+// formats draw them: LaTeX's default fonts would curl them.
 QString texEscaped(const QString &text)
 {
     QString escaped;
@@ -82,6 +85,15 @@ QString texEscaped(const QString &text)
             break;
         case u'|':
             escaped += QStringLiteral("\\textbar{}");
+            break;
+        case u'\'':
+            escaped += QStringLiteral("\\UseTextSymbol{TS1}{\\textquotesingle}");
+            break;
+        case u'`':
+            escaped += QStringLiteral("\\UseTextSymbol{TS1}{\\textasciigrave}");
+            break;
+        case u'"':
+            escaped += QStringLiteral("\\UseTextSymbol{T1}{\\textquotedbl}");
             break;
         case u' ':
             escaped += QLatin1Char('~'); // kept, however many

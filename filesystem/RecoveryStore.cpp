@@ -198,9 +198,14 @@ bool RecoveryStore::openFolder()
         m_problem = QStringLiteral("cannot be looked at (%1)").arg(errorText(errno));
     } else if (info.st_uid != ::geteuid()) {
         m_problem = QStringLiteral("belongs to another user");
-    } else if ((info.st_mode & 07777) != 0700) {
-        m_problem = QStringLiteral("is open to other users (mode %1, not 700)")
-                        .arg(info.st_mode & 07777, 3, 8, QLatin1Char('0'));
+    } else if (const mode_t mode = info.st_mode & 07777; mode != 0700) {
+        // Said as it is: only the bits for the group and others open it.
+        const QString why = (mode & 077)
+            ? QStringLiteral("is open to other users (mode %1, not 700)")
+            : (mode & 0700) != 0700
+            ? QStringLiteral("is not yours to read, write and enter (mode %1, not 700)")
+            : QStringLiteral("has mode %1, not 700");
+        m_problem = why.arg(mode, 3, 8, QLatin1Char('0'));
     } else {
         return true;
     }

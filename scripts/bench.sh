@@ -28,10 +28,8 @@ done
 require_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev xvfb xauth \
     desktop-file-utils libxml2-utils shared-mime-info
 
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
 configure_and_build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCALVEX_WERROR=$werror -DCALVEX_BUILD_BENCH=ON -DCALVEX_BUILD_TESTS=OFF
+    -DCALVEX_WERROR=$WERROR -DCALVEX_BUILD_BENCH=ON -DCALVEX_BUILD_TESTS=OFF
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT

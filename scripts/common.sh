@@ -3,8 +3,12 @@
 
 set -euo pipefail
 
+# Under CI (CI=true) compiler warnings are errors.
+WERROR=OFF
+[ "${CI:-}" = "true" ] && WERROR=ON
+
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Installs the packages that are missing: with apt-get when run as root,
 # otherwise prints the exact command and stops.

@@ -7,8 +7,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 require_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
 seconds=${FUZZ_SECONDS:-60}
 build="$ROOT/build-fuzz"
 targets=(integertext circuitfile export picture)
@@ -16,7 +14,7 @@ targets=(integertext circuitfile export picture)
 declare -A seeds=([picture]=circuitfile)
 
 configure_and_build "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCALVEX_FUZZ=ON -DCALVEX_BUILD_TESTS=OFF -DCALVEX_WERROR=$werror
+    -DCALVEX_FUZZ=ON -DCALVEX_BUILD_TESTS=OFF -DCALVEX_WERROR=$WERROR
 
 export QT_QPA_PLATFORM=offscreen
 private_home "$build/home"

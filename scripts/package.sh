@@ -108,6 +108,13 @@ for file in QuantLinstp.txt QuantReg.txt QuantPhase.txt QuantGate.txt; do
     cmp "$scratch/installed/$file" "$scratch/built/$file" ||
         fail "the installed program's $file differs from the build's"
 done
+# The PNG is drawn by the window's part, which the program loads from the
+# library folder: an install that lost it would still export.
+(cd "$scratch/installed" && run_installed --picture two-by-three.orv --output p.png) ||
+    fail "the installed program does not draw a PNG (its window's part)"
+(cd "$scratch/built" && env -u DISPLAY -u WAYLAND_DISPLAY "$dir/calvex" --picture two-by-three.orv --output p.png)
+cmp "$scratch/installed/p.png" "$scratch/built/p.png" ||
+    fail "the installed program's PNG differs from the build's"
 
 echo "== dpkg -L calvex against the install layout"
 listed=$(dpkg -L calvex | while read -r path; do [ -d "$path" ] || echo "$path"; done | sort)

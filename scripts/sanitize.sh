@@ -7,12 +7,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 require_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
 build="$ROOT/build-asan"
 sanitizers="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 
-configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVEX_WERROR=$werror \
+configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVEX_WERROR=$WERROR \
     -DCMAKE_CXX_FLAGS="$sanitizers" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 

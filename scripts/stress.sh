@@ -7,9 +7,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 require_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
-configure_and_build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVEX_WERROR=$werror
+configure_and_build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVEX_WERROR=$WERROR
 export QT_QPA_PLATFORM=offscreen
 # A private home, as CTest gives every test.
 home="$ROOT/build/tests/home"

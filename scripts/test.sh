@@ -5,9 +5,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 require_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
-
-configure_and_build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVEX_WERROR=$werror
+configure_and_build "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVEX_WERROR=$WERROR
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"

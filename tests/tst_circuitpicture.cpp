@@ -54,7 +54,7 @@ QString circuitPath(const QString &circuit)
 const QStringList kCircuits = {
     QStringLiteral("two-by-three"), QStringLiteral("one-by-one"), QStringLiteral("full"),
     QStringLiteral("controls"),     QStringLiteral("typos"),      QStringLiteral("refused"),
-    QStringLiteral("states"),       QStringLiteral("rules"),
+    QStringLiteral("states"),       QStringLiteral("rules"),      QStringLiteral("no-steps"),
 };
 
 using Mark = PictureMark;
@@ -622,7 +622,9 @@ void TestCircuitPicture::checkInk(const QImage &image, const PictureLayout &layo
         QCOMPARE(layout.wireY(r) - layout.wireY(r - 1), layout.wireY(1) - layout.wireY(0));
     for (int r = 1; r < drawing.rows(); ++r)
         QVERIFY(layout.wireY(r) > layout.wireY(r - 1));
-    QCOMPARE(layout.wireRight() - layout.wireLeft(), drawing.steps() * layout.columnWidth());
+    // Without steps, one empty step's wire, as TeX draws it.
+    QCOMPARE(layout.wireRight() - layout.wireLeft(),
+             std::max(drawing.steps(), 1) * layout.columnWidth());
 
     InkRegions allowed;
     InkRegions red;
@@ -973,15 +975,17 @@ void TestCircuitPicture::pdfIsTheSameDrawing()
     checkInk(image, layout, 2);
 }
 
-// TeX joins "--" into a dash and "---" into a longer one (and "!`" and "?`"
-// into inverted marks, which the PDF's text cannot show apart from quote
-// marks); a refused "--5" must not read as the number -5.
+// TeX joins "--" into a dash and "---" into a longer one, "``" into a quote
+// mark and "!`" into an inverted mark, and curls ', ` and " (the other
+// formats draw them straight); a refused "--5" must not read as the number
+// -5.
 void TestCircuitPicture::texKeepsTextsAsTyped()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdflatex")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdflatex or pdftotext is not installed (scripts/test.sh installs them)");
-    const QList<QByteArray> texts = {"--5", "1---2", "!-?-", "-,-"};
+    const QList<QByteArray> texts
+        = {"--5", "1---2", "!-?-", "-,-", "'5'", "``a''", "\"b\"", "!`?`"};
     Circuit circuit;
     circuit.qubitCount = QByteArray::number(texts.size());
     circuit.stepCount = "2";
@@ -998,8 +1002,11 @@ void TestCircuitPicture::texKeepsTextsAsTyped()
     const QByteArray failure = compileFails(dir.path(), QStringLiteral("typed.tex"));
     QVERIFY2(failure.isEmpty(), failure.constData());
     QProcess text;
-    text.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
-               {dir.filePath(QStringLiteral("typed.pdf")), QStringLiteral("-")});
+    // In the order drawn: pdftotext's own grouping of words into lines
+    // splits a text whose quote marks come from another font.
+    text.start(
+        QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+        {QStringLiteral("-raw"), dir.filePath(QStringLiteral("typed.pdf")), QStringLiteral("-")});
     QVERIFY(text.waitForFinished(60000));
     const QString shown = QString::fromUtf8(text.readAllStandardOutput());
     for (const QByteArray &typed : texts) {
@@ -1120,7 +1127,7 @@ void TestCircuitPicture::commandLine_data()
     QTest::addColumn<QString>("golden"); // what it holds: a golden file, or "png"
 
     const auto args
-        = [](const char *text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
+        = [](const QByteArray &text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
     const QByteArray refused("calvex: refused.orv: Must Be Number Between -360 and 360!\n"
                              "calvex: refused.orv: 'abc' is not a valid integer value.\n"
                              "calvex: refused.orv: Must Be Number Between -360 and 360!\n"
@@ -1200,6 +1207,22 @@ void TestCircuitPicture::commandLine_data()
         << args("--picture two-by-three.orv --background none -o t.pdf") << 0 << QByteArray()
         << "t.pdf"
         << "draw two-by-three pdf";
+    // Colours are read as SVG reads them, in any case; none is one.
+    QTest::newRow("a colour's name in capitals")
+        << args("--picture two-by-three.orv --background White") << 0 << QByteArray()
+        << "two-by-three.svg"
+        << "draw two-by-three svg white";
+    QTest::newRow("#rrggbb in capitals") << args("--picture two-by-three.orv --background #FFFFFF")
+                                         << 0 << QByteArray() << "two-by-three.svg"
+                                         << "draw two-by-three svg white";
+    QTest::newRow("none in capitals")
+        << args("--picture two-by-three.orv --background None -o t.pdf") << 0 << QByteArray()
+        << "t.pdf"
+        << "draw two-by-three pdf";
+    QTest::newRow("transparent: no background")
+        << args("--picture two-by-three.orv --background transparent") << 0 << QByteArray()
+        << "two-by-three.svg"
+        << "two-by-three.svg";
     QTest::newRow("qubit 0 on top")
         << args("--picture two-by-three.orv --qubit0 top -o t.tex") << 0 << QByteArray() << "t.tex"
         << "draw two-by-three tex top";
@@ -1216,6 +1239,24 @@ void TestCircuitPicture::commandLine_data()
            "#rrggbb.\n"
             + usage
         << QString() << QString();
+    // Only the numbers --help names: no #rgb, no alpha.
+    for (const QByteArray number : {"#fff", "#80336699", "#12345g", "#+12345"}) {
+        QTest::newRow(number.constData())
+            << args("--picture two-by-three.orv --background " + number) << 2
+            << "calvex: --background '" + number
+                + "': not a colour; give none, a name such as white, or #rrggbb.\n" + usage
+            << QString() << QString();
+    }
+    const QByteArray twice("calvex: --%1 is given more than once.\n");
+    QTest::newRow("qubit 0 twice")
+        << args("--picture two-by-three.orv --qubit0 top --qubit0 bottom") << 2
+        << QByteArray(twice).replace("%1", "qubit0") + usage << QString() << QString();
+    QTest::newRow("a background twice")
+        << args("--picture two-by-three.orv --background white --background=white") << 2
+        << QByteArray(twice).replace("%1", "background") + usage << QString() << QString();
+    QTest::newRow("OUT twice") << args("--picture two-by-three.orv -o a.svg --output b.png") << 2
+                               << QByteArray(twice).replace("%1", "output") + usage << QString()
+                               << QString();
     QTest::newRow("a background for TeX")
         << args("--picture two-by-three.orv --background white -o t.tex") << 2
         << "calvex: --background goes with an .svg, .png or .pdf picture.\n" + usage << QString()

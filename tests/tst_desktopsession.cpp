@@ -20,18 +20,22 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
 
 // Set in the child that starts the editor under Wayland.
 const char kWaylandChild[] = "CALVEX_WAYLAND_CHILD";
+// Set in the child that starts the editor on a small, scaled X screen.
+const char kScaledChild[] = "CALVEX_SCALED_CHILD";
 
 // The X server and window manager this run started, if any.
 struct X11Desktop
@@ -47,9 +51,10 @@ X11Desktop &desktop()
     return instance;
 }
 
-void startX11Desktop()
+// Starts an X server with a screen of `size` and openbox on it; DISPLAY is
+// then set to it, or x.missing says why there is none.
+void startX11Desktop(X11Desktop &x, const QString &size)
 {
-    X11Desktop &x = desktop();
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (xvfb.isEmpty() || openbox.isEmpty()) {
@@ -60,8 +65,8 @@ void startX11Desktop()
     x.server = std::make_unique<QProcess>();
     x.server->start(xvfb,
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                     QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                     QStringLiteral("0"), size + QStringLiteral("x24"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp")});
     QByteArray number;
     while (!number.contains('\n') && x.server->waitForReadyRead(10000))
         number += x.server->readAllStandardOutput();
@@ -71,7 +76,6 @@ void startX11Desktop()
     }
     const QByteArray display = ':' + number.trimmed();
     qputenv("DISPLAY", display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
     x.windowManager = std::make_unique<QProcess>();
     x.windowManager->start(openbox, {});
     // openbox manages the screen once it has named itself on the root window
@@ -86,6 +90,16 @@ void startX11Desktop()
         if (probe.readAllStandardOutput().contains("window id"))
             break;
         QThread::msleep(50);
+    }
+}
+
+void stopX11Desktop(X11Desktop &x)
+{
+    for (auto *process : {x.windowManager.get(), x.server.get()}) {
+        if (process) {
+            process->terminate();
+            process->waitForFinished();
+        }
     }
 }
 
@@ -151,6 +165,8 @@ private Q_SLOTS:
     void boxesAtStartAreCentredAsEveryBox_data();
     void boxesAtStartAreCentredAsEveryBox();
     void windowClassIsTheDesktopEntrys();
+    void windowTooLargeKeepsItsFrameOnTheScreen_data();
+    void windowTooLargeKeepsItsFrameOnTheScreen();
     void startsUnderWayland();
 };
 
@@ -236,6 +252,52 @@ void TestDesktopSession::windowClassIsTheDesktopEntrys()
     QCOMPARE(shown.captured(2), declared.captured(1));
 }
 
+void TestDesktopSession::windowTooLargeKeepsItsFrameOnTheScreen_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("1366x768 at 125 %") << "1366x768"
+                                       << "1.25";
+    QTest::newRow("1024x768 at 150 %") << "1024x768"
+                                       << "1.5";
+    QTest::newRow("1280x1024 at 200 %") << "1280x1024"
+                                        << "2";
+}
+
+void TestDesktopSession::windowTooLargeKeepsItsFrameOnTheScreen()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, scale);
+    if (!onX11())
+        QSKIP(qPrintable(desktop().missing));
+
+    // A screen of its own, and this program again as the editor on it: the
+    // scale is the process's from its start.
+    const QByteArray display = qgetenv("DISPLAY");
+    X11Desktop small;
+    startX11Desktop(small, screen);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    qputenv("DISPLAY", display);
+    if (!small.missing.isEmpty()) {
+        stopX11Desktop(small);
+        QSKIP(qPrintable(small.missing));
+    }
+    environment.insert(QString::fromLatin1(kScaledChild), screen);
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    QProcess editor;
+    editor.setProcessEnvironment(environment);
+    editor.start(QCoreApplication::applicationFilePath(), {});
+    const bool finished = editor.waitForFinished(30000);
+    stopX11Desktop(small);
+    QVERIFY(finished);
+    const QByteArray said = editor.readAllStandardOutput();
+    QVERIFY2(editor.exitCode() == 0, editor.readAllStandardError().constData());
+    // The title bar, the scroll bars' ends and the frame's edges are on the
+    // screen: the frame within a device pixel of the screen's area, which Qt
+    // rounds to whole pixels at these scales.
+    QVERIFY2(said.startsWith("inside:"), said.constData());
+}
+
 void TestDesktopSession::startsUnderWayland()
 {
     const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
@@ -292,8 +354,9 @@ void TestDesktopSession::startsUnderWayland()
     QCOMPARE(said, QByteArray("wayland: the window is shown\n"));
 }
 
-// The Wayland child: the editor's window, shown through Qt's Wayland plugin.
-int runWaylandChild(int argc, char *argv[])
+// A child of this test: the editor's window, started as `calvex` starts it;
+// once it shows, `report` prints what the parent reads.
+int runEditorChild(int argc, char *argv[], const std::function<void(MainWindow &)> &report)
 {
     QApplication app(argc, argv);
     SetUpApplication();
@@ -301,15 +364,45 @@ int runWaylandChild(int argc, char *argv[])
     StartEditor(window, ParseCommandLine({QStringLiteral("calvex")}));
     if (!QTest::qWaitForWindowExposed(&window, 15000))
         return 1;
-    std::printf("%s: the window is shown\n", qPrintable(QGuiApplication::platformName()));
+    report(window);
     return 0;
+}
+
+// The scaled child: the editor's window on a screen it does not fit, once
+// the window manager has framed it; says whether the frame, in the screen's
+// device pixels, stays inside the screen (the window manager reserves none
+// of it).
+void reportFrameOnScreen(MainWindow &window)
+{
+    QTest::qWait(500); // the window manager's frame, and the window's answer to it
+    const qreal scale = window.devicePixelRatio();
+    const QRect logical = window.frameGeometry();
+    const QRect frame(qRound(logical.x() * scale), qRound(logical.y() * scale),
+                      qRound(logical.width() * scale), qRound(logical.height() * scale));
+    // The screen's own size: Qt's area at these scales is rounded.
+    const QStringList size = qEnvironmentVariable(kScaledChild).split(QLatin1Char('x'));
+    const QRect device(0, 0, size.value(0).toInt(), size.value(1).toInt());
+    const bool inside = frame.left() >= device.left() - 1 && frame.top() >= device.top()
+        && frame.right() <= device.right() + 1 && frame.bottom() <= device.bottom() + 1;
+    std::printf("%s: frame %s on a screen of %dx%d\n", inside ? "inside" : "outside",
+                qPrintable(describe(frame)), device.width(), device.height());
+}
+
+// The Wayland child: the editor's window, shown through Qt's Wayland plugin.
+void reportPlatform(MainWindow &)
+{
+    std::printf("%s: the window is shown\n", qPrintable(QGuiApplication::platformName()));
 }
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet(kWaylandChild))
-        return runWaylandChild(argc, argv);
-    startX11Desktop();
+        return runEditorChild(argc, argv, reportPlatform);
+    if (qEnvironmentVariableIsSet(kScaledChild))
+        return runEditorChild(argc, argv, reportFrameOnScreen);
+    startX11Desktop(desktop(), QStringLiteral("1280x1024"));
+    if (desktop().missing.isEmpty())
+        qputenv("QT_QPA_PLATFORM", "xcb");
     int result = 0;
     {
         QApplication app(argc, argv);
@@ -317,13 +410,7 @@ int main(int argc, char *argv[])
         QTEST_SET_MAIN_SOURCE_PATH
         result = QTest::qExec(&test, argc, argv);
     }
-    X11Desktop &x = desktop();
-    for (auto *process : {x.windowManager.get(), x.server.get()}) {
-        if (process) {
-            process->terminate();
-            process->waitForFinished();
-        }
-    }
+    stopX11Desktop(desktop());
     return result;
 }
 

@@ -30,7 +30,7 @@ const QString kSource = QStringLiteral(CALVEX_SOURCE_DIR);
 const QString kName = QStringLiteral("c.orv");
 const QByteArray kEarlier("earlier");
 // The formats drawn: the core's own, and the PNG the window's part draws.
-const char *const kPictures[] = {"svg", "tex", "png"};
+const char *const kPictures[] = {"svg", "tex", "pdf", "png"};
 
 // What one path does with a circuit file.
 struct Result

@@ -259,6 +259,12 @@ void TestRecovery::foldersOfOthersAreNeverRead_data()
                                        << "is open to other users (mode 750, not 700)";
     QTest::newRow("open to all") << "mode 755"
                                  << "is open to other users (mode 755, not 700)";
+    // The user's alone, but not to write in: no worse, yet not "open".
+    QTest::newRow("closed to its owner")
+        << "mode 500"
+        << "is not yours to read, write and enter (mode 500, not 700)";
+    QTest::newRow("sticky") << "mode 1700"
+                            << "has mode 1700, not 700";
     QTest::newRow("another user's") << "owner"
                                     << "belongs to another user";
     QTest::newRow("a link to the user's own folder") << "link"
@@ -307,6 +313,9 @@ void TestRecovery::foldersOfOthersAreNeverRead()
                  + problem + QLatin1Char('\n'));
     QVERIFY(dialogs.shown.isEmpty());
     QCOMPARE(FolderSnapshot(stateFolder()).differences(before), QStringList());
+    // So that the test's folder can be removed by a user who is not root.
+    if (kind.startsWith(QLatin1String("mode")))
+        ::chmod(folder.constData(), 0700);
 }
 
 void TestRecovery::folderThatCannotBeWrittenIsSaidOnce()

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -222,18 +223,26 @@ void TestWindowPlacement::mainWindow()
         const QRect shown(lowest->mapTo(scroller->viewport(), QPoint()), lowest->size());
         QVERIFY(scroller->viewport()->rect().contains(shown));
 
-        // The wheel over a list scrolls the sheet, and chooses nothing.
+        // The wheel over a list scrolls the sheet, and chooses nothing; the
+        // event comes as from the window system, which first gives the
+        // control under the wheel the focus where its policy asks for that.
         scroller->verticalScrollBar()->setValue(0);
         scroller->horizontalScrollBar()->setValue(0);
         auto *gate = window.findChild<QComboBox *>(QStringLiteral("ComboBox1")); // (0, 0)
         window.ButtonAcceptClick();
         window.findChild<QWidget *>(QStringLiteral("ButtonExport"))->setFocus();
         QVERIFY(!gate->hasFocus());
+        // It goes to the widget under the pointer, the list's text field, and
+        // from there to the list.
         const QPoint at = gate->rect().center();
-        QWheelEvent wheel(at, gate->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+        QWidget *under = gate->childAt(at) ? gate->childAt(at) : gate;
+        const QPoint local = under->mapFrom(gate, at);
+        QWheelEvent wheel(local, gate->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(gate, &wheel);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(under, &wheel); // as QTest's mouse does: sendEvent clears spontaneous
         QCOMPARE(gate->currentText(), QString());
+        QVERIFY(!gate->hasFocus());
         QVERIFY(scroller->verticalScrollBar()->value() > 0
                 || scroller->verticalScrollBar()->maximum() == 0);
         // In the list, the wheel chooses as in any list.

@@ -17,10 +17,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringView>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,6 +84,28 @@ void ExportOpenedCircuit(HeadlessSession &session, const QString &file, const Ci
 
 ColourNames g_colourNames = nullptr;
 
+// A --background that paints nothing: none, or the colour of that name.
+// Read as SVG reads colours, in any case.
+bool isNoBackground(const QString &value)
+{
+    return value.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0
+        || value.compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0;
+}
+
+// The colour of a --background #rrggbb, opaque; none for any other number.
+// The other numbered forms Qt reads (#rgb, an alpha) are not the option's.
+std::optional<quint32> numberedColour(const QString &value)
+{
+    static const QString hexDigits = QStringLiteral("0123456789abcdefABCDEF");
+    if (value.size() != 7)
+        return std::nullopt;
+    for (const QChar digit : QStringView(value).mid(1)) {
+        if (!hexDigits.contains(digit))
+            return std::nullopt;
+    }
+    return 0xFF000000 | value.mid(1).toUInt(nullptr, 16);
+}
+
 // The drawing options of --picture; the error of the first that is wrong,
 // naming it, or empty.
 QString readPictureOptions(const QCommandLineParser &parser, const QCommandLineOption &background,
@@ -92,13 +116,16 @@ QString readPictureOptions(const QCommandLineParser &parser, const QCommandLineO
         const QString name = parser.value(background);
         if (format == PictureFormat::Tex)
             return QStringLiteral("--background goes with an .svg, .png or .pdf picture.");
-        if (name != QLatin1String("none")) {
-            // Qt's GUI library knows the colours; only the window's part has it.
-            if (!g_colourNames) {
+        if (!isNoBackground(name)) {
+            // Qt's GUI library knows the colours by name; only the window's
+            // part has it.
+            const bool numbered = name.startsWith(QLatin1Char('#'));
+            if (!numbered && !g_colourNames) {
                 colourNamesWanted = true;
                 return QString();
             }
-            const std::optional<quint32> colour = g_colourNames(name);
+            const std::optional<quint32> colour
+                = numbered ? numberedColour(name) : g_colourNames(name);
             if (!colour) {
                 return QStringLiteral("--background '%1': not a colour; give none, a name such "
                                       "as white, or #rrggbb.")
@@ -177,6 +204,13 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     if (parser.isSet(version)) {
         line.mode = CommandLine::Mode::Version;
         return line;
+    }
+    // A value given twice is a slip, not a choice of the last.
+    for (const QCommandLineOption *option : {&output, &background, &qubit0}) {
+        if (parser.values(*option).size() > 1) {
+            return usageError(
+                QStringLiteral("--%1 is given more than once.").arg(option->names().constLast()));
+        }
     }
     for (const QCommandLineOption &option : std::as_const(qtOptions)) {
         const QString name = QLatin1Char('-') + option.names().constFirst();

@@ -94,6 +94,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void createActions();
@@ -151,4 +152,5 @@ private:
     QByteArray m_answeredCircuit;
     bool m_placed = false;
     bool m_placedBeforeFramed = false;
+    bool m_fittedToFrame = false; // a window that scrolls, to its real frame
 };

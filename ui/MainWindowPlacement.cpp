@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -39,6 +40,20 @@ void MainWindow::showEvent(QShowEvent *event)
             fitOnScreen();
             PlaceOnScreen(this);
         }
+    }
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // Where the window system frames the window only after it shows (X11),
+    // the room for a window too large was the title bar's guess, and its
+    // place took no frame: once the frame is known, it is fitted and placed
+    // again, once, so the frame stays inside the screen's area.
+    if (m_scroller && m_placed && !m_fittedToFrame && frameGeometry() != geometry()) {
+        m_fittedToFrame = true;
+        fitOnScreen();
+        PlaceOnScreen(this);
     }
 }
 
@@ -99,6 +114,10 @@ void MainWindow::fitOnScreen()
 {
     // A window that fits stays exactly as designed.
     scrollClientArea(!fitsOnScreen());
+    // A list takes the focus from the wheel turned over it before any filter
+    // sees the turn: in a window that scrolls, only a click or Tab gives it.
+    for (QComboBox *list : m_client->findChildren<QComboBox *>())
+        list->setFocusPolicy(m_scroller ? Qt::StrongFocus : Qt::WheelFocus);
     if (!m_scroller)
         return;
 

@@ -7,7 +7,9 @@
 #include "ui/HeadlessSession.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QList>
 
 #include <dlfcn.h>
 #include <functional>
@@ -45,27 +47,32 @@ QByteArray programFolder()
 int runWindowPart(int argc, char *argv[])
 {
     const QByteArray folder = programFolder();
-    const char *lastError = "the program's folder is unknown";
-    for (const QByteArray &place : {QByteArray(CALVEX_WINDOW_PART_FROM_PROGRAM), QByteArray()}) {
-        const QByteArray path
-            = folder + '/' + (place.isEmpty() ? QByteArray() : place + '/') + "calvex-window.so";
+    const QList<QByteArray> places
+        = {folder + '/' + QByteArray(CALVEX_WINDOW_PART_FROM_PROGRAM), folder};
+    // Where the module is in neither place, the line says where it was looked for.
+    QString why = folder.isEmpty()
+        ? QStringLiteral("the program's folder is unknown")
+        : QStringLiteral("no calvex-window.so in %1 or %2")
+              .arg(QDir::cleanPath(QFile::decodeName(places[0])), QFile::decodeName(places[1]));
+    for (const QByteArray &place : places) {
+        const QByteArray path = place + "/calvex-window.so";
         if (folder.isEmpty() || ::access(path.constData(), F_OK) != 0)
             continue;
         void *part = ::dlopen(path.constData(), RTLD_LAZY | RTLD_LOCAL);
         if (!part) {
-            lastError = ::dlerror();
+            why = QString::fromLocal8Bit(::dlerror());
             break;
         }
         using Entry = int (*)(int, char **);
         const auto entry = reinterpret_cast<Entry>(::dlsym(part, "CalvexRunWindowPart"));
         if (!entry) {
-            lastError = "it has no entry";
+            why = QFile::decodeName(path) + QStringLiteral(": it has no entry");
             break;
         }
         return entry(argc, argv);
     }
     PrintOnStandardError(QStringLiteral("calvex: cannot load the window's part of the program: ")
-                         + QString::fromLocal8Bit(lastError) + QLatin1Char('\n'));
+                         + why + QLatin1Char('\n'));
     return kExitFailure;
 }
 
