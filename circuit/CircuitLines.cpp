@@ -50,11 +50,13 @@ QByteArray CircuitFileBytes(const Circuit &circuit)
     return bytes;
 }
 
-QList<QByteArray> ReadCircuitFileLines(const QString &path, QList<int> *cutLines)
+namespace {
+
+// What a file and its bytes share, so the two cannot read differently.
+QList<QByteArray> readCircuitLines(LineReader &file, QList<int> *cutLines)
 {
     QList<QByteArray> lines;
     lines.reserve(kCircuitFileLines);
-    LineReader file(path);
     QByteArray line;
     bool cut = false;
     while (lines.size() < kCircuitFileLines && file.readLine(line, kMaxTextLength, cut)) {
@@ -70,6 +72,20 @@ QList<QByteArray> ReadCircuitFileLines(const QString &path, QList<int> *cutLines
     file.close();
     lines.resize(kCircuitFileLines); // a short file: the rest reads as empty
     return lines;
+}
+
+} // namespace
+
+QList<QByteArray> ReadCircuitFileLines(const QString &path, QList<int> *cutLines)
+{
+    LineReader file(path);
+    return readCircuitLines(file, cutLines);
+}
+
+QList<QByteArray> ReadCircuitFileLines(const QByteArray &bytes, QList<int> *cutLines)
+{
+    LineReader reader(bytes);
+    return readCircuitLines(reader, cutLines);
 }
 
 Circuit CircuitFromLines(const QList<QByteArray> &lines)

@@ -29,6 +29,8 @@ QByteArray CircuitFileBytes(const Circuit &circuit);
 // cutLines. The file is closed when this returns, also when it raises
 // InOutError.
 QList<QByteArray> ReadCircuitFileLines(const QString &path, QList<int> *cutLines = nullptr);
+// The same lines from a file's bytes already in memory.
+QList<QByteArray> ReadCircuitFileLines(const QByteArray &bytes, QList<int> *cutLines = nullptr);
 
 // The circuit whose texts are the lines as they stand (a missing line is
 // empty), sharing their bytes: no item is chosen and nothing is parsed or

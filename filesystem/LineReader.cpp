@@ -49,6 +49,11 @@ LineReader::LineReader(const QString &path)
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
+LineReader::LineReader(const QByteArray &bytes)
+    : m_chunk(bytes)
+    , m_eof(true)
+{ }
+
 LineReader::~LineReader()
 {
     CloseDescriptor(m_fd);

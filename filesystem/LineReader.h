@@ -7,11 +7,15 @@
 // at most what its caller can hold; the rest is skipped without being held,
 // so a file of any size reads in little memory. Only a regular file, or a
 // link to one, is read: anything else is refused with "File access denied"
-// before it could make the reader wait. Failures raise InOutError.
+// before it could make the reader wait. Failures raise InOutError. The same
+// reader also reads bytes already in memory, so a file and its bytes read to
+// the same lines.
 class LineReader
 {
 public:
     explicit LineReader(const QString &path);
+    // The lines of bytes, shared, not copied; no file is opened.
+    explicit LineReader(const QByteArray &bytes);
     ~LineReader();
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;

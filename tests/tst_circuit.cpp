@@ -308,6 +308,11 @@ void TestCircuit::readsFileLines()
     QCOMPARE(lines[10].size(), kMaxTextLength); // exactly what fits: not cut
     QCOMPARE(lines.last(), QByteArray::number(kCircuitFileLines));
     QCOMPARE(cut, QList<int> {3});
+
+    // The same bytes in memory read to the same lines.
+    QList<int> cutInMemory;
+    QCOMPARE(ReadCircuitFileLines(bytes, &cutInMemory), lines);
+    QCOMPARE(cutInMemory, cut);
 }
 
 void TestCircuit::keptCutLines_data()
