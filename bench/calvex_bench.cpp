@@ -444,7 +444,7 @@ void BM_ClearForOpen(benchmark::State &state)
             toEditing(cells, cells == Cells::Full);
             SetAllCellsEnabled(sheet(), true);
         },
-        [] { ClearSheet(sheet()); });
+        [] { ClearSheetForOpen(sheet()); });
 }
 
 template<Cells cells>

@@ -94,7 +94,7 @@ void ResetSheet(CommandShell &shell)
 
     // Every cell disabled, visible and empty, every initial state "NoP", as
     // before an Open, and the export's marks gone as well.
-    ClearSheet(sheet);
+    ClearSheetForOpen(sheet);
     ClearMarks(sheet);
     markCircuitSaved(shell);
 }
@@ -131,7 +131,7 @@ void OpenCircuit(CommandShell &shell, QFileDialog &openDialog)
 {
     if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
         return;
-    ClearSheet(*shell.sheet);
+    ClearSheetForOpen(*shell.sheet);
     // The dialog has made the file's folder the working directory.
     if (const std::optional<QString> path = ChooseOpenPath(openDialog))
         loadOpenedFile(shell, *path);
@@ -147,7 +147,7 @@ void OpenCircuitFile(CommandShell &shell, const QString &path)
 
 void OpenUnsavedCircuit(CommandShell &shell, const QString &file)
 {
-    ClearSheet(*shell.sheet);
+    ClearSheetForOpen(*shell.sheet);
     loadOpenedFile(shell, file);
     shell.savedCircuit.clear(); // what no file holds: Save writes something else
 }
@@ -156,7 +156,7 @@ void OpenDroppedCircuit(CommandShell &shell, const QString &path)
 {
     if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
         return;
-    ClearSheet(*shell.sheet);
+    ClearSheetForOpen(*shell.sheet);
     OpenCircuitFile(shell, path);
 }
 

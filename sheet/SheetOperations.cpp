@@ -68,7 +68,7 @@ void ApplyDimensions(CircuitSheet &sheet)
     }
 }
 
-void ClearSheet(CircuitSheet &sheet)
+void ClearSheetForOpen(CircuitSheet &sheet)
 {
     const RepaintOnce repaint(sheet);
     for (int r = 0; r < kRows; ++r) {

@@ -28,7 +28,7 @@ void ApplyDimensions(CircuitSheet &sheet);
 // Shows, disables and empties every cell and resets every initial state to
 // "NoP"; marks and the dimension selectors are left as they are. Open does
 // this before its dialog, and Reset all as part of the reset.
-void ClearSheet(CircuitSheet &sheet);
+void ClearSheetForOpen(CircuitSheet &sheet);
 
 // Gives every cell its normal background and font again.
 void ClearMarks(CircuitSheet &sheet);

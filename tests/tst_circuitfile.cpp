@@ -154,7 +154,7 @@ QStringList runOperation(const QString &operation, const QString &path)
         if (operation == QLatin1String("save")) {
             SaveCircuitFile(fixture.sheet, path, &fixture.window);
         } else {
-            ClearSheet(fixture.sheet);
+            ClearSheetForOpen(fixture.sheet);
             LoadCircuitFile(fixture.sheet, path, &fixture.window);
         }
     });
@@ -239,7 +239,7 @@ void TestCircuitFile::roundTripKeepsEveryText()
              QStringList {QStringLiteral("File ") + first + QStringLiteral(" created")});
 
     SheetFixture loaded;
-    ClearSheet(loaded.sheet);
+    ClearSheetForOpen(loaded.sheet);
     LoadCircuitFile(loaded.sheet, first, &loaded.window);
     QCOMPARE(loaded.sheet.qubitCount->currentText(), QStringLiteral("8"));
     QCOMPARE(loaded.sheet.stepCount->currentText(), QStringLiteral("16"));
@@ -368,7 +368,7 @@ void TestCircuitFile::loadCutsToStatedDimensions()
     WriteFileBytes(path, fileOf(lines));
 
     SheetFixture fixture;
-    ClearSheet(fixture.sheet);
+    ClearSheetForOpen(fixture.sheet);
     const int descriptors = OpenDescriptorCount();
     bool enabledWhileBoxShows = true;
     int descriptorsWhileBoxShows = -1;
@@ -430,7 +430,7 @@ void TestCircuitFile::badCountsLeaveCellsDisabled()
     WriteFileBytes(path, fileOf(lines));
 
     SheetFixture fixture;
-    ClearSheet(fixture.sheet);
+    ClearSheetForOpen(fixture.sheet);
     const int descriptors = OpenDescriptorCount();
     RunCommand(&fixture.window, [&] { LoadCircuitFile(fixture.sheet, path, &fixture.window); });
 
@@ -556,7 +556,7 @@ void TestCircuitFile::failedOpenLeavesGridCleared()
     SheetFixture fixture;
     fixture.setDimensions(QStringLiteral("5"), QStringLiteral("6"));
     setTexts(fixture.sheet, richTexts());
-    ClearSheet(fixture.sheet);
+    ClearSheetForOpen(fixture.sheet);
     const int descriptors = OpenDescriptorCount();
     RunCommand(&fixture.window, [&] { LoadCircuitFile(fixture.sheet, path, &fixture.window); });
 

@@ -65,7 +65,7 @@ CircuitPicture openPicture(const QString &path)
 {
     ScriptedDialogs dialogs;
     DetachedSheet detached;
-    ClearSheet(detached.sheet);
+    ClearSheetForOpen(detached.sheet);
     LoadCircuitFile(detached.sheet, path, &detached.host);
     return ReadCircuitPicture(detached.sheet, QFileInfo(path).fileName());
 }
@@ -372,7 +372,7 @@ void TestCircuitPicture::leavesTheSheetAsItWas()
 {
     ScriptedDialogs dialogs;
     DetachedSheet detached;
-    ClearSheet(detached.sheet);
+    ClearSheetForOpen(detached.sheet);
     LoadCircuitFile(detached.sheet, circuitPath(QStringLiteral("refused")), &detached.host);
     const QByteArray before = CircuitFileBytes(detached.sheet);
     ReadCircuitPicture(detached.sheet, QStringLiteral("refused.orv"));

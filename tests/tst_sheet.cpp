@@ -295,7 +295,7 @@ void TestSheet::clearSheetForOpen()
     MarkRefusedPhase(sheet.cell(7, 15).param, true); // hidden
     MarkFilledByRun(sheet.cell(7, 15).param, true);
 
-    ClearSheet(sheet);
+    ClearSheetForOpen(sheet);
 
     for (int r = 0; r < kRows; ++r) {
         const Selector *reg = sheet.registers[std::size_t(r)];
