@@ -49,11 +49,56 @@ void applyPhases(const RunControls &run, const RunPlan &plan)
     }
 }
 
-// Applies a plan made from the controls' circuit, effect by effect in Run's
-// order: the marks, the progress and the status panels, the items chosen,
-// the fills, the range box in the middle of the phases, and each file
-// written before its controls change, so a file that cannot be written
-// leaves them as they were.
+// Run's four steps over the controls, each applying its part of a plan
+// made from the controls' circuit, effect by effect in Run's order, with its
+// file written before its controls change, so a file that cannot be written
+// leaves them as they were. Each is false where the plan ended before it.
+bool ExportDimensions(const RunControls &run, const RunPlan &plan)
+{
+    if (!writeFile(plan, 0))
+        return false;
+    run.progress.stepBy(plan.progress[0]);
+    return true;
+}
+
+bool ExportRegisters(const RunControls &run, const RunPlan &plan)
+{
+    if (!writeFile(plan, 1))
+        return false;
+    for (const RegisterChoice &choice : plan.registers)
+        run.sheet.registers[std::size_t(choice.row)]->chooseItem(choice.item);
+    run.progress.stepBy(plan.progress[1]);
+    return true;
+}
+
+// The range box comes in the middle of the phases, while the progress
+// shows the first two files.
+bool ExportPhases(const RunControls &run, const RunPlan &plan)
+{
+    if (!writeFile(plan, 2))
+        return false;
+    applyPhases(run, plan);
+    if (plan.phasesText)
+        run.status.setPanelText(1, *plan.phasesText);
+    run.progress.stepBy(plan.progress[2]);
+    return true;
+}
+
+bool ExportGates(const RunControls &run, const RunPlan &plan)
+{
+    if (!writeFile(plan, 3))
+        return false;
+    for (const GateChoice &choice : plan.gates) {
+        Selector *gate = run.sheet.cell(choice.row, choice.column).gate;
+        if (choice.filled)
+            MarkFilledByRun(gate, true);
+        gate->chooseItem(choice.item);
+    }
+    run.progress.stepBy(plan.progress[3]);
+    run.status.setPanelText(1, plan.fillsText.value_or(QString()));
+    return true;
+}
+
 void applyRunPlan(const RunControls &run, const RunPlan &plan)
 {
     for (SheetCell &cell : run.sheet.cells) {
@@ -64,32 +109,10 @@ void applyRunPlan(const RunControls &run, const RunPlan &plan)
     run.status.setPanelText(1, QString());
     run.status.setPanelText(2, QString());
 
-    writeFile(plan, 0);
-    run.progress.stepBy(plan.progress.value(0));
-
-    if (!writeFile(plan, 1))
+    if (!ExportDimensions(run, plan) || !ExportRegisters(run, plan) || !ExportPhases(run, plan)
+        || !ExportGates(run, plan)) {
         return endRun(plan);
-    for (const RegisterChoice &choice : plan.registers)
-        run.sheet.registers[std::size_t(choice.row)]->chooseItem(choice.item);
-    run.progress.stepBy(plan.progress[1]);
-
-    if (!writeFile(plan, 2))
-        return endRun(plan);
-    applyPhases(run, plan);
-    if (plan.phasesText)
-        run.status.setPanelText(1, *plan.phasesText);
-    run.progress.stepBy(plan.progress[2]);
-
-    if (!writeFile(plan, 3))
-        return endRun(plan);
-    for (const GateChoice &choice : plan.gates) {
-        Selector *gate = run.sheet.cell(choice.row, choice.column).gate;
-        if (choice.filled)
-            MarkFilledByRun(gate, true);
-        gate->chooseItem(choice.item);
     }
-    run.progress.stepBy(plan.progress[3]);
-    run.status.setPanelText(1, plan.fillsText.value_or(QString()));
     run.status.setPanelText(0, plan.doneText.value_or(QString()));
 }
 
