@@ -275,7 +275,6 @@ void RecoveryStore::writeOrigin(const RecoveryOrigin &origin)
                    kFileKey + encodePath(origin.circuitFile) + '\n' + kFolderKey
                        + encodePath(origin.workingDirectory) + '\n');
     restrictToUser(m_folderFd, name);
-    m_originWritten = true;
     m_writtenOrigin = origin;
 }
 
@@ -285,7 +284,7 @@ void RecoveryStore::write(const QByteArray &bytes, const RecoveryOrigin &origin)
         return;
     // The origin first: a kill between the two leaves the earlier copy with
     // the newer origin, which it shares but for a folder moved meanwhile.
-    if (!m_originWritten || origin != m_writtenOrigin)
+    if (m_writtenOrigin != origin)
         writeOrigin(origin);
     const QByteArray name = m_name + kCopySuffix;
     WriteWholeFile(pathOf(name), bytes);
@@ -303,7 +302,7 @@ void RecoveryStore::remove()
     ::unlinkat(m_folderFd, (m_name + kCopySuffix).constData(), 0);
     ::unlinkat(m_folderFd, (m_name + kOriginSuffix).constData(), 0);
     m_hasCopy = false;
-    m_originWritten = false;
+    m_writtenOrigin.reset();
 }
 
 RecoveryOrigin RecoveryStore::readOrigin(const QByteArray &name) const
@@ -401,13 +400,14 @@ void RecoveryStore::adopt(LeftCopy &copy)
         throw InOutError(error, copy.path);
     }
     m_hasCopy = true;
-    m_originWritten = ::renameat(m_folderFd, (copy.m_name + kOriginSuffix).constData(), m_folderFd,
-                                 (m_name + kOriginSuffix).constData())
-        == 0;
-    if (m_originWritten)
+    if (::renameat(m_folderFd, (copy.m_name + kOriginSuffix).constData(), m_folderFd,
+                   (m_name + kOriginSuffix).constData())
+        == 0) {
         m_writtenOrigin = copy.origin;
-    else
+    } else {
+        m_writtenOrigin.reset();
         ::unlinkat(m_folderFd, (m_name + kOriginSuffix).constData(), 0);
+    }
     ::unlinkat(m_folderFd, (copy.m_name + kLockSuffix).constData(), 0);
     copy.release();
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // Recovery copies: what a running editor would lose if it died now, kept in
@@ -115,6 +116,5 @@ private:
     int m_lockFd = -1;
     QByteArray m_name; // this editor's
     bool m_hasCopy = false;
-    bool m_originWritten = false;
-    RecoveryOrigin m_writtenOrigin;
+    std::optional<RecoveryOrigin> m_writtenOrigin; // what the .info file holds, once written
 };
