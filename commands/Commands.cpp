@@ -127,11 +127,24 @@ void AcceptDimensions(CommandShell &shell)
     SetAllCellsEnabled(*shell.sheet, true);
 }
 
-void OpenCircuit(CommandShell &shell, QFileDialog &openDialog)
+namespace {
+
+// Open's first steps, whatever chose the file: it asks, and only Yes clears
+// the sheet.
+bool confirmAndClear(CommandShell &shell)
 {
     if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
-        return;
+        return false;
     ClearSheetForOpen(*shell.sheet);
+    return true;
+}
+
+} // namespace
+
+void OpenCircuit(CommandShell &shell, QFileDialog &openDialog)
+{
+    if (!confirmAndClear(shell))
+        return;
     // The dialog has made the file's folder the working directory.
     if (const std::optional<QString> path = ChooseOpenPath(openDialog))
         loadOpenedFile(shell, *path);
@@ -154,10 +167,8 @@ void OpenUnsavedCircuit(CommandShell &shell, const QString &file)
 
 void OpenDroppedCircuit(CommandShell &shell, const QString &path)
 {
-    if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
-        return;
-    ClearSheetForOpen(*shell.sheet);
-    OpenCircuitFile(shell, path);
+    if (confirmAndClear(shell))
+        OpenCircuitFile(shell, path);
 }
 
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog)
