@@ -4,6 +4,7 @@
 
 void WriteExportFile(const QString &path, const QByteArray &bytes)
 {
-    // A batch writes four files a circuit into one folder: it is swept once.
-    WriteWholeFile(path, bytes, TemporaryFile::Unnamed, StaleTemporaries::RemoveOncePerFolder);
+    // Swept each time, as Save is: a folder told by its device and inode
+    // alone may be a new one that reuses a removed folder's inode.
+    WriteWholeFile(path, bytes, TemporaryFile::Unnamed, StaleTemporaries::RemoveEachTime);
 }
