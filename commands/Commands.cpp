@@ -43,17 +43,22 @@ void markCircuitSaved(CommandShell &shell, const QString &file = QString())
         shell.circuitSaved(file);
 }
 
+// Editing mode once a load went through; unlike Accept, the status bar and
+// default button stay.
+void editLoadedCircuit(CommandShell &shell)
+{
+    // Loading changed every control after its box was shown; ending with
+    // the area repainted whole spares Qt a dirty rectangle for each.
+    const RepaintOnce repaint(*shell.sheet);
+    setDimensionsEnabled(shell, false);
+    setRunAndSaveEnabled(shell, true);
+}
+
 // Loads a file whose folder is already the working directory, then Editing.
 void loadOpenedFile(CommandShell &shell, const QString &file)
 {
     LoadCircuitFile(*shell.sheet, file, shell.window);
-
-    // Loading changed every control after its box was shown; ending with
-    // the area repainted whole spares Qt a dirty rectangle for each.
-    const RepaintOnce repaint(*shell.sheet);
-    // Editing mode; unlike Accept, the status bar and default button stay.
-    setDimensionsEnabled(shell, false);
-    setRunAndSaveEnabled(shell, true);
+    editLoadedCircuit(shell);
     markCircuitSaved(shell, file);
 }
 
@@ -158,11 +163,13 @@ void OpenCircuitFile(CommandShell &shell, const QString &path)
     loadOpenedFile(shell, file);
 }
 
-void OpenUnsavedCircuit(CommandShell &shell, const QString &file)
+void OpenUnsavedCircuit(CommandShell &shell, const QByteArray &bytes)
 {
     ClearSheetForOpen(*shell.sheet);
-    loadOpenedFile(shell, file);
-    shell.savedCircuit.clear(); // what no file holds: Save writes something else
+    // What no file holds: Save writes something else, whatever happens next.
+    shell.savedCircuit.clear();
+    LoadCircuitBytes(*shell.sheet, bytes, shell.window);
+    editLoadedCircuit(shell);
 }
 
 void OpenDroppedCircuit(CommandShell &shell, const QString &path)

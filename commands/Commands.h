@@ -74,10 +74,12 @@ void OpenCircuit(CommandShell &shell, QFileDialog &openDialog);
 // is loaded ("Load  done") and the sheet switches to Editing mode. A failure
 // ends it where it stands, the mode unchanged.
 void OpenCircuitFile(CommandShell &shell, const QString &path);
-// Gives back work that no file holds, kept in file: loaded as Open loads a
-// file (into Editing mode, "Load  done"), the working directory left as it
-// is, and still unsaved, so closing asks.
-void OpenUnsavedCircuit(CommandShell &shell, const QString &file);
+// Gives back work that no file holds, kept as a circuit file's bytes: its
+// texts set as Open sets a file's, and on into Editing mode ("Load  done")
+// where its counts are good, with the working directory left as it is. A
+// count Open refuses ends it as it ends Open, the texts set. Either way the
+// work stays unsaved, so closing asks.
+void OpenUnsavedCircuit(CommandShell &shell, const QByteArray &bytes);
 // Open with a file dropped on the window: asks as Open asks, clears the grid
 // and opens path as Open opens the file its dialog confirmed.
 void OpenDroppedCircuit(CommandShell &shell, const QString &path);

@@ -20,6 +20,14 @@ std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet)
     }
 }
 
+QByteArray CircuitTextBytes(const CircuitSheet &sheet)
+{
+    QByteArray bytes;
+    for (const QByteArray &line : CircuitTextLines(ReadCircuit(sheet)))
+        bytes += line + "\r\n";
+    return bytes;
+}
+
 void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *boxParent,
                      const std::function<void()> &written)
 {
@@ -29,12 +37,11 @@ void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *bo
     ShowInformation(boxParent, QStringLiteral("File ") + path + QStringLiteral(" created"));
 }
 
-void LoadCircuitFile(CircuitSheet &sheet, const QString &path, QWidget *boxParent)
+namespace {
+
+void loadCircuit(CircuitSheet &sheet, const Circuit &circuit, const QList<int> &cutLines,
+                 QWidget *boxParent)
 {
-    // The whole file is read, and closed, before the sheet changes: a read
-    // that fails part-way leaves the grid as the Open command cleared it.
-    QList<int> cutLines;
-    const Circuit circuit = CircuitFromLines(ReadCircuitFileLines(path, &cutLines));
     SetCircuitTexts(sheet, circuit);
     ApplyDimensions(sheet);
     ShowInformation(boxParent, QString::fromLatin1(kLoadDoneText));
@@ -45,4 +52,22 @@ void LoadCircuitFile(CircuitSheet &sheet, const QString &path, QWidget *boxParen
     if (!kept.isEmpty())
         ShowInformation(boxParent, CutLinesText(kept));
     SetAllCellsEnabled(sheet, true);
+}
+
+} // namespace
+
+void LoadCircuitFile(CircuitSheet &sheet, const QString &path, QWidget *boxParent)
+{
+    // The whole file is read, and closed, before the sheet changes: a read
+    // that fails part-way leaves the grid as the Open command cleared it.
+    QList<int> cutLines;
+    const Circuit circuit = CircuitFromLines(ReadCircuitFileLines(path, &cutLines));
+    loadCircuit(sheet, circuit, cutLines, boxParent);
+}
+
+void LoadCircuitBytes(CircuitSheet &sheet, const QByteArray &bytes, QWidget *boxParent)
+{
+    QList<int> cutLines;
+    const Circuit circuit = CircuitFromLines(ReadCircuitFileLines(bytes, &cutLines));
+    loadCircuit(sheet, circuit, cutLines, boxParent);
 }

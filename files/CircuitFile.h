@@ -18,6 +18,11 @@ QByteArray CircuitFileBytes(const CircuitSheet &sheet);
 // As above, or nothing where Save could not write the sheet.
 std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet);
 
+// The sheet's texts as a circuit file's lines, the counts as typed rather
+// than parsed: whatever they say, Open reads back the same texts. What a
+// recovery copy holds.
+QByteArray CircuitTextBytes(const CircuitSheet &sheet);
+
 // Save: writes the sheet to path, then says "File <path> created". The
 // earlier file is replaced only once the new one is completely written, so a
 // failed save (InOutError) leaves it as it was. written, when given, is
@@ -33,3 +38,5 @@ void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *bo
 // out of range (ConvertError, RangeError) leaves the texts set and the cells
 // disabled. Either way no box is shown here and the file is already closed.
 void LoadCircuitFile(CircuitSheet &sheet, const QString &path, QWidget *boxParent);
+// The same for a file's bytes already read (a recovery copy's).
+void LoadCircuitBytes(CircuitSheet &sheet, const QByteArray &bytes, QWidget *boxParent);

@@ -55,6 +55,16 @@ public:
         if (m_dir < 0)
             RaiseInOutError(QFile::decodeName(target)); // a link's target folder may be missing
     }
+    // The file name in the folder open as dir, reached from it alone.
+    Save(int dir, const QByteArray &name, const QString &shown)
+        : m_shown(shown)
+        , m_name(name)
+        , m_private(true)
+    {
+        m_dir = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+        if (m_dir < 0)
+            RaiseInOutError(m_shown);
+    }
     ~Save()
     {
         CloseDescriptor(m_fd);
@@ -83,9 +93,13 @@ public:
             // folder would let us replace it.
             if (::faccessat(m_dir, m_name.constData(), W_OK, AT_EACCESS) != 0)
                 RaiseInOutError(m_shown);
-            const bool folderWritable
-                = ::faccessat(AT_FDCWD, m_folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
-            if (existing.st_nlink > 1 || existing.st_uid != ::geteuid() || !folderWritable) {
+            if (m_private && existing.st_uid != ::geteuid())
+                throw InOutError(EACCES, m_shown);
+            const bool folderWritable = ::faccessat(m_dir, ".", W_OK | X_OK, AT_EACCESS) == 0;
+            // A private folder's file is always replaced: a second link to
+            // it is not the program's to write through.
+            if (!m_private
+                && (existing.st_nlink > 1 || existing.st_uid != ::geteuid() || !folderWritable)) {
                 openInPlace(existing);
                 return;
             }
@@ -136,7 +150,9 @@ private:
     void openReplacement(const struct stat &existing)
     {
         mode_t mode;
-        if (m_exists) {
+        if (m_private) {
+            mode = 0600;
+        } else if (m_exists) {
             mode = existing.st_mode & 07777;
         } else {
             const mode_t mask = ::umask(0);
@@ -254,6 +270,7 @@ private:
     bool m_exists = false;
     bool m_unnamed = true;
     bool m_inPlace = false;
+    bool m_private = false; // reached by descriptor: new files the user's alone
     std::optional<SaveWatcher> m_watcher;
 };
 
@@ -264,5 +281,13 @@ void WriteWholeFile(const QString &path, const QByteArray &bytes, TemporaryFile 
 {
     Save save(path, temporary);
     save.open(stale);
+    save.commit(bytes);
+}
+
+void WriteWholeFileAt(int dir, const QByteArray &name, const QByteArray &bytes,
+                      const QString &shown)
+{
+    Save save(dir, name, shown);
+    save.open(StaleTemporaries::RemoveEachTime);
     save.commit(bytes);
 }
