@@ -320,7 +320,7 @@ LeftCopy::LeftCopy(LeftCopy &&other) noexcept
     , written(std::move(other.written))
     , m_name(std::move(other.m_name))
     , m_lock(std::exchange(other.m_lock, -1))
-    , m_read(other.m_read)
+    , m_read(std::exchange(other.m_read, -1))
 { }
 
 LeftCopy &LeftCopy::operator=(LeftCopy &&other) noexcept
@@ -332,7 +332,7 @@ LeftCopy &LeftCopy::operator=(LeftCopy &&other) noexcept
         written = std::move(other.written);
         m_name = std::move(other.m_name);
         m_lock = std::exchange(other.m_lock, -1);
-        m_read = other.m_read;
+        m_read = std::exchange(other.m_read, -1);
     }
     return *this;
 }
@@ -344,6 +344,7 @@ LeftCopy::~LeftCopy()
 
 void LeftCopy::release()
 {
+    closeAndForget(m_read);
     closeAndForget(m_lock);
 }
 
@@ -594,7 +595,6 @@ std::vector<LeftCopy> RecoveryStore::leftCopies()
 bool RecoveryStore::claim(LeftCopy &copy)
 {
     copy.release();
-    copy.m_read.reset();
     if (!usable())
         return false;
     copy.m_lock = openLock(copy.m_name);
@@ -628,12 +628,13 @@ QByteArray RecoveryStore::read(LeftCopy &copy)
         throw InOutError(error, copy.path);
     }
     QByteArray bytes;
-    const bool read = readAll(fd, bytes, std::numeric_limits<int>::max() / 2);
-    const int error = errno;
-    closeAndForget(fd);
-    if (!read)
+    if (!readAll(fd, bytes, std::numeric_limits<int>::max() / 2)) {
+        const int error = errno;
+        closeAndForget(fd);
         throw InOutError(error, copy.path);
-    copy.m_read = std::pair<quint64, quint64>(info.st_dev, info.st_ino);
+    }
+    closeAndForget(copy.m_read);
+    copy.m_read = fd;
     return bytes;
 }
 
@@ -677,11 +678,12 @@ void RecoveryStore::adopt(LeftCopy &copy)
 {
     const QByteArray copyName = copy.m_name + kCopySuffix;
     struct stat info;
-    // Only the file that was read, still the user's: a pipe or link swapped
-    // in meanwhile stays where it is.
+    struct stat read;
+    // Only the file that was read, still the user's: a pipe, a link or
+    // another file swapped in meanwhile stays where it is.
     const Found found = look(copyName, &info);
-    if (found != Found::UsersFile || !copy.m_read
-        || *copy.m_read != std::pair<quint64, quint64>(info.st_dev, info.st_ino)) {
+    if (found != Found::UsersFile || copy.m_read < 0 || ::fstat(copy.m_read, &read) != 0
+        || read.st_dev != info.st_dev || read.st_ino != info.st_ino) {
         copy.release();
         throw InOutError(found == Found::Nothing ? ENOENT : EACCES, copy.path);
     }

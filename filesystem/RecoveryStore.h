@@ -67,8 +67,9 @@ private:
 
     QByteArray m_name; // the left editor's name, as in its files' names
     int m_lock = -1;
-    // The copy as it was read: only that file is ever moved.
-    std::optional<std::pair<quint64, quint64>> m_read; // device, inode
+    // The copy as it was read, held open so its inode cannot be another
+    // file's meanwhile: only that file is ever moved.
+    int m_read = -1;
 };
 
 class RecoveryStore
