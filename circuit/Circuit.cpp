@@ -54,7 +54,7 @@ Dimensions ReadDimensions(const Circuit &circuit)
                           TextCodec::decode(circuit.stepCount));
 }
 
-void ApplyDimensions(Circuit &circuit)
+Dimensions ApplyDimensions(Circuit &circuit)
 {
     const Dimensions d = ReadDimensions(circuit);
     for (int r = 0; r < kRows; ++r) {
@@ -67,4 +67,5 @@ void ApplyDimensions(Circuit &circuit)
             cell.gateItem = 0;
         }
     }
+    return d;
 }

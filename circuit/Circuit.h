@@ -61,6 +61,6 @@ Dimensions ReadDimensions(const Circuit &circuit);
 int ReadQubitCount(const Circuit &circuit);
 
 // The circuit as Accept and Open leave it: every cell outside the dimensions
-// empty with the gate "I" (item 0). Raises as ReadDimensions, changing
-// nothing.
-void ApplyDimensions(Circuit &circuit);
+// empty with the gate "I" (item 0); the dimensions it was cut to. Raises as
+// ReadDimensions, changing nothing.
+Dimensions ApplyDimensions(Circuit &circuit);

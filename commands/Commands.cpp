@@ -33,20 +33,26 @@ void setDimensionsEnabled(CommandShell &shell, bool enabled)
     shell.buttonAccept->setEnabled(enabled);
 }
 
-// Only where the sheet's counts parse, which every caller has just made
-// sure of: at start and after a reset they are "1", after a save or an open
-// they were parsed.
-void markCircuitSaved(CommandShell &shell, const QString &file = QString())
+void markCircuitSaved(CommandShell &shell, const QByteArray &bytes, const QString &file)
 {
-    shell.savedCircuit = CircuitFileBytes(*shell.sheet);
+    shell.savedCircuit = bytes;
     if (shell.circuitSaved)
         shell.circuitSaved(file);
 }
 
-// Loads a file whose folder is already the working directory, then Editing.
-void loadOpenedFile(CommandShell &shell, const QString &file)
+// Only where the sheet's counts parse, which every caller has just made
+// sure of: at start and after a reset they are "1", after a save they were
+// parsed.
+void markCircuitSaved(CommandShell &shell, const QString &file = QString())
 {
-    LoadCircuitFile(*shell.sheet, file, shell.window);
+    markCircuitSaved(shell, CircuitFileBytes(*shell.sheet), file);
+}
+
+// Loads a file already read (its folder is the working directory), then
+// Editing.
+void loadOpenedCircuit(CommandShell &shell, const QString &file, const OpenedCircuit &opened)
+{
+    LoadCircuitFile(*shell.sheet, opened, shell.window);
 
     // Loading changed every control after its box was shown; ending with
     // the area repainted whole spares Qt a dirty rectangle for each.
@@ -54,7 +60,14 @@ void loadOpenedFile(CommandShell &shell, const QString &file)
     // Editing mode; unlike Accept, the status bar and default button stay.
     setDimensionsEnabled(shell, false);
     setRunAndSaveEnabled(shell, true);
-    markCircuitSaved(shell, file);
+    // The sheet now holds the circuit as read: what Save writes is that
+    // value's file, with no need to read the controls back.
+    markCircuitSaved(shell, CircuitFileBytes(opened.circuit, opened.dimensions), file);
+}
+
+void loadOpenedFile(CommandShell &shell, const QString &file)
+{
+    loadOpenedCircuit(shell, file, ReadOpenedCircuit(file));
 }
 
 } // namespace
@@ -158,10 +171,10 @@ void OpenCircuitFile(CommandShell &shell, const QString &path)
     loadOpenedFile(shell, file);
 }
 
-void OpenUnsavedCircuit(CommandShell &shell, const QString &file)
+void OpenUnsavedCircuit(CommandShell &shell, const QString &file, const OpenedCircuit &opened)
 {
     ClearSheetForOpen(*shell.sheet);
-    loadOpenedFile(shell, file);
+    loadOpenedCircuit(shell, file, opened);
     shell.savedCircuit.clear(); // what no file holds: Save writes something else
 }
 
