@@ -33,12 +33,12 @@ QList<QByteArray> CircuitTextLines(const Circuit &circuit)
     return lines;
 }
 
-QByteArray CircuitFileBytes(const Circuit &circuit)
+QByteArray CircuitAsFileBytes(const Circuit &circuit)
 {
-    return CircuitFileBytes(circuit, ParseDimensions(circuit));
+    return CircuitAsFileBytes(circuit, ParseDimensions(circuit));
 }
 
-QByteArray CircuitFileBytes(const Circuit &circuit, const Dimensions &d)
+QByteArray CircuitAsFileBytes(const Circuit &circuit, const Dimensions &d)
 {
     qsizetype size = 0;
     forEachTextLine(circuit, [&size](const QByteArray &text) { size += text.size() + 2; });
@@ -129,7 +129,7 @@ OpenedCircuit openedFromLines(const QList<QByteArray> &lines, const QList<int> &
     opened.texts = CircuitFromLines(lines);
     opened.circuit = opened.texts; // shares every text
     try {
-        opened.dimensions = ApplyDimensions(opened.circuit);
+        opened.dimensions = CutToDimensions(opened.circuit);
     } catch (const ConvertError &) {
         opened.refusal = std::current_exception();
         return opened;

@@ -22,9 +22,9 @@ QList<QByteArray> CircuitTextLines(const Circuit &circuit);
 // The file's bytes for the circuit. The counts are parsed first, so a count
 // that is not an integer raises ConvertError before anything is written;
 // they are not range-checked.
-QByteArray CircuitFileBytes(const Circuit &circuit);
+QByteArray CircuitAsFileBytes(const Circuit &circuit);
 // The same for a circuit whose counts were already read as dimensions.
-QByteArray CircuitFileBytes(const Circuit &circuit, const Dimensions &dimensions);
+QByteArray CircuitAsFileBytes(const Circuit &circuit, const Dimensions &dimensions);
 
 // Reads the first kCircuitFileLines lines of a file, as bytes without their
 // line ends: lines past the end of a short file are empty, and nothing after
@@ -42,7 +42,7 @@ QList<QByteArray> ReadCircuitFileLines(const QByteArray &bytes, QList<int> *cutL
 Circuit CircuitFromLines(const QList<QByteArray> &lines);
 
 // Of the cut lines (numbers from 1, ascending), those whose text the circuit,
-// already cut to its dimensions as Open cuts it (ApplyDimensions), still
+// already cut to its dimensions as Open cuts it (CutToDimensions), still
 // holds whole: the cells outside were reset, and the counts' lines never
 // count.
 QList<int> KeptCutLines(const Circuit &cutCircuit, const QList<int> &cutLines);
@@ -56,7 +56,7 @@ struct OpenedCircuit
 {
     Circuit texts; // every text as read, each line cut to what a control holds
     // Where the counts read: the circuit cut to its dimensions (as
-    // ApplyDimensions leaves it), the dimensions, and the lines whose cut
+    // CutToDimensions leaves it), the dimensions, and the lines whose cut
     // text it still holds (numbers from 1). Sharing their bytes with texts.
     Circuit circuit;
     Dimensions dimensions;

@@ -2,13 +2,13 @@
 
 #include "circuit/Circuit.h"
 #include "circuit/CircuitLines.h"
+#include "commandline/Terminal.h"
 #include "commands/Commands.h"
 #include "commands/RunCommand.h"
 #include "files/CircuitFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "text/Errors.h"
-#include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -57,10 +57,11 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
         connect(selector, &QComboBox::editTextChanged, this, &RecoveryKeeper::changed);
 
     // The keeper may go before the window does.
-    window.shell().circuitSaved = [keeper = QPointer<RecoveryKeeper>(this)](const QString &file) {
-        if (keeper)
-            keeper->discard(file);
-    };
+    window.editorControls().circuitSaved
+        = [keeper = QPointer<RecoveryKeeper>(this)](const QString &file) {
+              if (keeper)
+                  keeper->discard(file);
+          };
     // What was typed before a command is complete: kept before the command
     // can show a box over a half-done change.
     connect(&window, &MainWindow::commandStarting, this, &RecoveryKeeper::writeWhenIdle);
@@ -68,7 +69,7 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
     connect(&window, &MainWindow::closingAnswered, this, [this] { discard(m_circuitFile); });
 }
 
-// The shell's callback is left alone: when the window goes, its shell is gone
+// The controls' callback is left alone: when the window goes, its controls are gone
 // before its children are, and a keeper that goes first is guarded against.
 RecoveryKeeper::~RecoveryKeeper() = default;
 
@@ -114,7 +115,7 @@ void RecoveryKeeper::writeNow()
 {
     m_timer.stop();
     m_pending = false;
-    if (!HasUnsavedChanges(m_window.shell())) {
+    if (!HasUnsavedChanges(m_window.editorControls())) {
         m_store->remove(); // typed back to what was saved
         m_written.clear();
         return;
@@ -156,7 +157,7 @@ bool RecoveryKeeper::restore(LeftCopy &copy, const OpenedCircuit &opened)
         // The folder it was in; one that is gone leaves the one started in.
         if (!copy.origin.workingDirectory.isEmpty())
             QDir::setCurrent(copy.origin.workingDirectory);
-        OpenUnsavedCircuit(m_window.shell(), copy.path, opened);
+        OpenUnsavedCircuit(m_window.editorControls(), copy.path, opened);
         m_store->adopt(copy);
         restored = true;
     });
