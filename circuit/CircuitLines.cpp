@@ -24,15 +24,6 @@ void forEachTextLine(CircuitValue &circuit, Visit visit)
 
 } // namespace
 
-QList<QByteArray> CircuitTextLines(const Circuit &circuit)
-{
-    QList<QByteArray> lines;
-    lines.reserve(kCircuitFileLines);
-    lines << circuit.qubitCount << circuit.stepCount;
-    forEachTextLine(circuit, [&lines](const QByteArray &text) { lines << text; });
-    return lines;
-}
-
 QByteArray CircuitAsFileBytes(const Circuit &circuit)
 {
     return CircuitAsFileBytes(circuit, ParseDimensions(circuit));

@@ -15,10 +15,6 @@
 // text but the counts is written as it stands, whatever the dimensions.
 inline constexpr int kCircuitFileLines = 2 + kRows + 2 * kCells; // 266
 
-// The circuit's 266 texts in file order, as they stand (the counts as
-// typed), sharing their bytes; CircuitFromLines reads them back.
-QList<QByteArray> CircuitTextLines(const Circuit &circuit);
-
 // The file's bytes for the circuit. The counts are parsed first, so a count
 // that is not an integer raises ConvertError before anything is written;
 // they are not range-checked.

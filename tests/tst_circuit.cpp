@@ -6,7 +6,9 @@
 #include "circuit/Circuit.h"
 #include "circuit/CircuitLines.h"
 #include "circuit/Run.h"
+#include "support/CircuitFiles.h"
 #include "support/ErrorRaised.h"
+#include "support/RunFills.h"
 #include "text/Errors.h"
 
 #include <QFile>
