@@ -7,6 +7,7 @@
 #include "circuit/Run.h"
 #include "filesystem/ExportFile.h"
 #include "filesystem/StandardStreams.h"
+#include "filesystem/Temporaries.h"
 #include "filesystem/WholeFile.h"
 #include "text/ControlCharacters.h"
 #include "text/Errors.h"
@@ -418,6 +419,7 @@ QString VersionText()
 int ExportCircuitFiles(const CommandLine &line)
 {
     HeadlessSession session;
+    const OneSweepPerFolder sweeps; // a folder is swept once, whatever its circuits
     QString output;
     bool enterable = true;
     if (!line.output.isEmpty()) {
