@@ -46,11 +46,12 @@ void markCircuitSaved(CommandShell &shell, const QString &file = QString())
 // Loads a file whose folder is already the working directory, then Editing.
 void loadOpenedFile(CommandShell &shell, const QString &file)
 {
+    // Loading changes every control; the area repainted whole once its
+    // boxes are answered spares Qt a dirty rectangle for each, and the
+    // paints behind them.
+    const RepaintOnce repaint(*shell.sheet);
     LoadCircuitFile(*shell.sheet, file, shell.window);
 
-    // Loading changed every control after its box was shown; ending with
-    // the area repainted whole spares Qt a dirty rectangle for each.
-    const RepaintOnce repaint(*shell.sheet);
     // Editing mode; unlike Accept, the status bar and default button stay.
     setDimensionsEnabled(shell, false);
     setRunAndSaveEnabled(shell, true);
@@ -129,25 +130,28 @@ void AcceptDimensions(CommandShell &shell)
 
 namespace {
 
-// Open's first steps, whatever chose the file: it asks, and only Yes clears
-// the sheet.
-bool confirmAndClear(CommandShell &shell)
+// Open's steps, whatever chose the file: it asks, and only Yes clears the
+// sheet and goes on to open. The sheet is painted once, when the last box
+// is answered: neither its clearing nor the circuit behind the dialog and
+// the boxes is painted.
+void confirmClearAndOpen(CommandShell &shell, const std::function<void()> &open)
 {
     if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
-        return false;
+        return;
+    const RepaintOnce repaint(*shell.sheet);
     ClearSheetForOpen(*shell.sheet);
-    return true;
+    open();
 }
 
 } // namespace
 
 void OpenCircuit(CommandShell &shell, QFileDialog &openDialog)
 {
-    if (!confirmAndClear(shell))
-        return;
-    // The dialog has made the file's folder the working directory.
-    if (const std::optional<QString> path = ChooseOpenPath(openDialog))
-        loadOpenedFile(shell, *path);
+    confirmClearAndOpen(shell, [&shell, &openDialog] {
+        // The dialog has made the file's folder the working directory.
+        if (const std::optional<QString> path = ChooseOpenPath(openDialog))
+            loadOpenedFile(shell, *path);
+    });
 }
 
 void OpenCircuitFile(CommandShell &shell, const QString &path)
@@ -160,6 +164,7 @@ void OpenCircuitFile(CommandShell &shell, const QString &path)
 
 void OpenUnsavedCircuit(CommandShell &shell, const QString &file)
 {
+    const RepaintOnce repaint(*shell.sheet); // once its box is answered
     ClearSheetForOpen(*shell.sheet);
     loadOpenedFile(shell, file);
     shell.savedCircuit.clear(); // what no file holds: Save writes something else
@@ -167,8 +172,7 @@ void OpenUnsavedCircuit(CommandShell &shell, const QString &file)
 
 void OpenDroppedCircuit(CommandShell &shell, const QString &path)
 {
-    if (confirmAndClear(shell))
-        OpenCircuitFile(shell, path);
+    confirmClearAndOpen(shell, [&shell, &path] { OpenCircuitFile(shell, path); });
 }
 
 void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog)
