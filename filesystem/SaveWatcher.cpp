@@ -87,67 +87,66 @@ struct Watched
 {
     int dir = -1; // -1 for a free slot
     bool complete = false;
-    char temporary[kTemporarySize];
-    char target[kTargetSize];
+    Message names; // as the watch said them
 };
 
 CALVEX_RAW_SYSTEM_CALLS int watch(void *data)
 {
-    const Start start = *static_cast<const Start *>(data);
-    ::syscall(SYS_close, start.other);
-    closeProgramsDescriptors(start.socket);
+    const int socket = static_cast<const Start *>(data)->socket;
+    const unsigned user = static_cast<const Start *>(data)->user;
+    ::syscall(SYS_close, static_cast<const Start *>(data)->other);
+    closeProgramsDescriptors(socket);
     ::syscall(SYS_setsid);
     const char ready = kReady;
-    ::syscall(SYS_sendto, start.socket, &ready, 1, MSG_NOSIGNAL, nullptr, 0);
+    ::syscall(SYS_sendto, socket, &ready, 1, MSG_NOSIGNAL, nullptr, 0);
 
     Watched saves[kSlots];
+    Message scratch;
     for (;;) {
-        Message said;
-        iovec part {&said, sizeof said};
+        // A look at what and for which slot first, so a watch is read
+        // straight into its slot: no copying, which would call out of here.
+        char head[2];
+        if (::syscall(SYS_recvfrom, socket, head, sizeof head, MSG_PEEK, nullptr, nullptr) <= 0)
+            break; // the program is gone
+        const unsigned slot = static_cast<unsigned char>(head[1]);
+        Watched *save = slot < unsigned(kSlots) ? &saves[slot] : nullptr;
+        iovec part {save && head[0] == kWatch ? &save->names : &scratch, sizeof scratch};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
         msghdr message {};
         message.msg_iov = &part;
         message.msg_iovlen = 1;
         message.msg_control = control;
         message.msg_controllen = sizeof control;
-        const long size = ::syscall(SYS_recvmsg, start.socket, &message, MSG_CMSG_CLOEXEC);
+        const long size = ::syscall(SYS_recvmsg, socket, &message, MSG_CMSG_CLOEXEC);
         if (size <= 0)
-            break; // the program is gone
+            break;
         int passed = -1;
         const cmsghdr *header = CMSG_FIRSTHDR(&message);
         if (header && header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS)
-            std::memcpy(&passed, CMSG_DATA(header), sizeof passed);
-        if (size != long(sizeof said) || said.slot >= kSlots) {
-            if (passed >= 0)
-                ::syscall(SYS_close, passed);
-            continue;
+            passed = *reinterpret_cast<const int *>(CMSG_DATA(header));
+        if (save && size == long(sizeof scratch) && (head[0] == kWatch || head[0] == kOver)) {
+            if (save->dir >= 0)
+                ::syscall(SYS_close, save->dir);
+            save->dir = head[0] == kWatch ? passed : -1;
+            save->complete = false;
+            passed = -1;
+        } else if (save && head[0] == kComplete) {
+            save->complete = true;
         }
-        Watched &save = saves[said.slot];
-        if (said.what == kWatch || said.what == kOver) {
-            if (save.dir >= 0)
-                ::syscall(SYS_close, save.dir);
-            save.dir = -1;
-        }
-        if (said.what == kWatch && passed >= 0) {
-            save.dir = passed;
-            save.complete = false;
-            std::memcpy(save.temporary, said.temporary, sizeof save.temporary);
-            std::memcpy(save.target, said.target, sizeof save.target);
-        } else if (passed >= 0) {
+        if (passed >= 0)
             ::syscall(SYS_close, passed);
-        }
-        if (said.what == kComplete)
-            save.complete = true;
     }
     for (const Watched &save : saves) {
         if (save.dir < 0)
             continue;
         if (!save.complete
-            || ::syscall(SYS_renameat2, save.dir, save.temporary, save.dir, save.target, 0) != 0)
+            || ::syscall(SYS_renameat2, save.dir, save.names.temporary, save.dir,
+                         save.names.target, 0)
+                != 0)
             // The program's descriptors close one by one as it dies, its lock
             // perhaps after their socket: waited for. A name that is another
             // running program's is left to it once that one has done.
-            RemoveTemporaryIfStale(save.dir, save.temporary, start.user, Wait::ForHolder);
+            RemoveTemporaryIfStale(save.dir, save.names.temporary, user, Wait::ForHolder);
     }
     ::syscall(SYS_exit, 0);
     return 0;
