@@ -49,7 +49,7 @@ bool planCounts(const Circuit &circuit, RunPlan &plan, Dimensions &d)
     }
     plan.files << registers;
     plan.progress << kExportProgress[1];
-    return !(plan.failure = tryReading([&] { d = ReadDimensions(circuit); }));
+    return !(plan.failure = tryReading([&] { d = CheckedDimensions(circuit); }));
 }
 
 // The phase file; false when Run ends in it.
@@ -165,23 +165,4 @@ RunPlan PlanRun(const Circuit &circuit)
     if (planCounts(circuit, plan, d) && planPhases(circuit, d, plan))
         planGates(circuit, d, plan);
     return plan;
-}
-
-void ApplyRunFills(Circuit &circuit, const RunPlan &plan)
-{
-    for (const RegisterChoice &choice : plan.registers) {
-        const QLatin1StringView text = RegisterTable[std::size_t(choice.item)].text;
-        circuit.states[std::size_t(choice.row)] = QByteArray(text.data(), text.size());
-        circuit.stateItems[std::size_t(choice.row)] = choice.item;
-    }
-    for (const PhaseStep &step : plan.phases) {
-        if (step.action == PhaseStep::Action::Fill)
-            circuit.cell(step.row, step.column).phase = QByteArrayLiteral("0");
-    }
-    for (const GateChoice &choice : plan.gates) {
-        CircuitCell &cell = circuit.cell(choice.row, choice.column);
-        const QLatin1StringView name = GateTable[std::size_t(choice.item)].name;
-        cell.gate = QByteArray(name.data(), name.size());
-        cell.gateItem = choice.item;
-    }
 }

@@ -7,7 +7,7 @@
 
 QByteArray CircuitFileBytes(const CircuitSheet &sheet)
 {
-    return CircuitFileBytes(ReadCircuit(sheet));
+    return CircuitAsFileBytes(ReadCircuit(sheet));
 }
 
 std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet)
@@ -22,10 +22,7 @@ std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet)
 
 QByteArray CircuitTextBytes(const CircuitSheet &sheet)
 {
-    QByteArray bytes;
-    for (const QByteArray &line : CircuitTextLines(ReadCircuit(sheet)))
-        bytes += line + "\r\n";
-    return bytes;
+    return CircuitTextsAsFileBytes(ReadCircuit(sheet));
 }
 
 void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *boxParent,
@@ -37,37 +34,18 @@ void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *bo
     ShowInformation(boxParent, QStringLiteral("File ") + path + QStringLiteral(" created"));
 }
 
-namespace {
-
-void loadCircuit(CircuitSheet &sheet, const Circuit &circuit, const QList<int> &cutLines,
-                 QWidget *boxParent)
+void LoadCircuitFile(CircuitSheet &sheet, const OpenedCircuit &opened, QWidget *boxParent)
 {
-    SetCircuitTexts(sheet, circuit);
-    ApplyDimensions(sheet);
+    SetCircuitTexts(sheet, opened.texts);
+    opened.raiseRefusal();
+    ApplyDimensions(sheet, opened.dimensions);
     ShowInformation(boxParent, QString::fromLatin1(kLoadDoneText));
-
-    // Only cuts the sheet still holds count: the dimensions reset the cells
-    // outside them.
-    const QList<int> kept = KeptCutLines(circuit, cutLines);
-    if (!kept.isEmpty())
-        ShowInformation(boxParent, CutLinesText(kept));
+    if (!opened.keptCutLines.isEmpty())
+        ShowInformation(boxParent, CutLinesText(opened.keptCutLines));
     SetAllCellsEnabled(sheet, true);
 }
 
-} // namespace
-
 void LoadCircuitFile(CircuitSheet &sheet, const QString &path, QWidget *boxParent)
 {
-    // The whole file is read, and closed, before the sheet changes: a read
-    // that fails part-way leaves the grid as the Open command cleared it.
-    QList<int> cutLines;
-    const Circuit circuit = CircuitFromLines(ReadCircuitFileLines(path, &cutLines));
-    loadCircuit(sheet, circuit, cutLines, boxParent);
-}
-
-void LoadCircuitBytes(CircuitSheet &sheet, const QByteArray &bytes, QWidget *boxParent)
-{
-    QList<int> cutLines;
-    const Circuit circuit = CircuitFromLines(ReadCircuitFileLines(bytes, &cutLines));
-    loadCircuit(sheet, circuit, cutLines, boxParent);
+    LoadCircuitFile(sheet, ReadOpenedCircuit(path), boxParent);
 }

@@ -3,12 +3,13 @@
 #include "circuit/PictureRules.h"
 #include "files/CircuitFile.h"
 #include "files/CircuitPicture.h"
-#include "sheet/DetachedSheet.h"
+#include "support/DetachedSheet.h"
 #include "sheet/SheetOperations.h"
 #include "support/FolderSnapshot.h"
 #include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
+#include "support/SheetPicture.h"
 #include "text/Errors.h"
 #include "text/TextCodec.h"
 
@@ -575,7 +576,7 @@ static CircuitPicture widestCharacters()
     circuit.cell(1, 1).gate = "Cntr";
     circuit.cell(0, 2).gate = QByteArray(12, '\x8C');
     circuit.cell(1, 2).gate = QByteArray(12, '\x9C');
-    return ReadCircuitPicture(circuit, QStringLiteral("widest.orv"));
+    return CircuitAsPicture(circuit, QStringLiteral("widest.orv"));
 }
 
 void TestCircuitPicture::inkLiesInItsBoxesAndNowhereElse_data()
@@ -998,7 +999,7 @@ void TestCircuitPicture::texKeepsTextsAsTyped()
     QTemporaryDir dir;
     WriteFileBytes(
         dir.filePath(QStringLiteral("typed.tex")),
-        quantikzDocument(PictureTex(ReadCircuitPicture(circuit, QStringLiteral("typed.orv")))));
+        quantikzDocument(PictureTex(CircuitAsPicture(circuit, QStringLiteral("typed.orv")))));
     const QByteArray failure = compileFails(dir.path(), QStringLiteral("typed.tex"));
     QVERIFY2(failure.isEmpty(), failure.constData());
     QProcess text;

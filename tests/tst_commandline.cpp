@@ -1,3 +1,4 @@
+#include "commandline/CommandLine.h"
 #include "files/Export.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
@@ -6,7 +7,6 @@
 #include "support/SheetFixture.h"
 #include "text/Errors.h"
 #include "text/Version.h"
-#include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/Startup.h"
 
@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
@@ -150,23 +151,29 @@ private Q_SLOTS:
     void fullStandardOutput();
     void exportFileFails_data();
     void exportFileFails();
+    void pictureFileFails_data();
+    void pictureFileFails();
     void editorOpensTheFile_data();
     void editorOpensTheFile();
-    void windowPartMissing_data();
-    void windowPartMissing();
 
 private:
     std::unique_ptr<ScopedWorkingDirectory> m_dir;
+    std::unique_ptr<QTemporaryDir> m_state;
 };
 
 void TestCommandLine::init()
 {
     m_dir = std::make_unique<ScopedWorkingDirectory>();
+    // The editor keeps what a refused file left in its window as a recovery
+    // copy: in a state folder of each case's own, offered to nothing else.
+    m_state = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
 }
 
 void TestCommandLine::cleanup()
 {
     m_dir.reset();
+    m_state.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -542,6 +549,44 @@ void TestCommandLine::exportFileFails_data()
         << QStringList {QLatin1String(kGatesFile)};
 }
 
+void TestCommandLine::pictureFileFails_data()
+{
+    QTest::addColumn<QString>("shell"); // run before the program, by /bin/sh
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QByteArray>("err");
+    // As --export says it: the window's words, and for a number the
+    // system's too.
+    QTest::newRow("a folder where the picture goes")
+        << QStringLiteral("mkdir c.svg") << "c.svg"
+        << QByteArray("calvex: c.svg: File access denied.\n");
+    QTest::newRow("a limit on file sizes, SVG")
+        << QStringLiteral("ulimit -f 0") << "c.svg"
+        << QByteArray("calvex: c.svg: I/O error 27 (File too large).\n");
+    QTest::newRow("a limit on file sizes, PNG")
+        << QStringLiteral("ulimit -f 0") << "c.png"
+        << QByteArray("calvex: c.png: I/O error 27 (File too large).\n");
+    QTest::newRow("a limit on file sizes, PDF")
+        << QStringLiteral("ulimit -f 0") << "c.pdf"
+        << QByteArray("calvex: c.pdf: I/O error 27 (File too large).\n");
+}
+
+void TestCommandLine::pictureFileFails()
+{
+    QFETCH(QString, shell);
+    QFETCH(QString, picture);
+    QFETCH(QByteArray, err);
+    WriteFileBytes(m_dir->filePath(QStringLiteral("c.orv")),
+                   ReadFileBytes(QDir(kFixtures).filePath(QStringLiteral("two-by-three"))));
+    const Outcome program = RunWithoutDisplay(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), shell + QStringLiteral(" && exec \"$0\" \"$@\""), kProgram,
+         QStringLiteral("--picture"), QStringLiteral("c.orv"), QStringLiteral("--output"), picture},
+        m_dir->path());
+    QCOMPARE(program.err, err);
+    QCOMPARE(program.out, QByteArray());
+    QCOMPARE(program.status, 1);
+}
+
 void TestCommandLine::exportFileFails()
 {
     QFETCH(QString, shell);
@@ -639,65 +684,6 @@ void TestCommandLine::editorOpensTheFile()
             = ReadFileBytes(m_dir->filePath(QStringLiteral("sub/c.orv"))).split('\n').constFirst();
         QCOMPARE(sheet.qubitCount->currentText(), QString::fromLatin1(first));
     }
-}
-
-void TestCommandLine::windowPartMissing_data()
-{
-    QTest::addColumn<QString>("module"); // what lies beside the program's copy; empty: nothing
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("out");
-    QTest::addColumn<QString>("err"); // FOLDER: the copy's folder
-
-    // INSTALLED: where an installed program has it, from the copy's folder.
-    const QString missing = QStringLiteral("calvex: cannot load the window's part of the "
-                                           "program: no calvex-window.so in INSTALLED or FOLDER\n");
-    const QStringList png {QStringLiteral("--picture"), QStringLiteral("c.orv"),
-                           QStringLiteral("-o"), QStringLiteral("c.png")};
-    QTest::newRow("missing, the editor")
-        << QString() << QStringList() << 1 << QByteArray() << missing;
-    QTest::newRow("missing, a PNG") << QString() << png << 1 << QByteArray() << missing;
-    QTest::newRow("not a module") << QStringLiteral("garbage") << png << 1 << QByteArray()
-                                  << QStringLiteral(
-                                         "calvex: cannot load the window's part of the program: "
-                                         "FOLDER/calvex-window.so: ");
-    // The modes on the core alone never look for it.
-    QTest::newRow("missing, --export")
-        << QString() << QStringList {QStringLiteral("--export"), QStringLiteral("c.orv")} << 0
-        << QByteArray("c.orv: 1 EDB and 2 CBB set to default\n") << QString();
-    QTest::newRow("missing, an SVG")
-        << QString() << QStringList {QStringLiteral("--picture"), QStringLiteral("c.orv")} << 0
-        << QByteArray() << QString();
-}
-
-void TestCommandLine::windowPartMissing()
-{
-    QFETCH(QString, module);
-    QFETCH(QStringList, arguments);
-    QFETCH(int, status);
-    QFETCH(QByteArray, out);
-    QFETCH(QString, err);
-
-    // The program copied alone into a folder of its own.
-    const QString folder = QDir(m_dir->path()).canonicalPath();
-    const QString copy = QDir(folder).filePath(QStringLiteral("calvex"));
-    QVERIFY(QFile::copy(kProgram, copy));
-    if (!module.isEmpty())
-        WriteFileBytes(QDir(folder).filePath(QStringLiteral("calvex-window.so")), module.toUtf8());
-    placeFixture(QStringLiteral("two-by-three"), m_dir->filePath(QStringLiteral("c.orv")));
-
-    const Outcome program = RunWithoutDisplay(copy, arguments, folder);
-    QCOMPARE(program.status, status);
-    QCOMPARE(program.out, out);
-    QString expected = err;
-    expected.replace(QStringLiteral("INSTALLED"),
-                     QDir::cleanPath(folder + QStringLiteral("/" CALVEX_WINDOW_PART_FROM_PROGRAM)));
-    expected.replace(QStringLiteral("FOLDER"), folder);
-    if (expected.isEmpty() || expected.endsWith(QLatin1Char('\n')))
-        QCOMPARE(QString::fromUtf8(program.err), expected);
-    else // the loader's own words follow
-        QVERIFY2(program.err.startsWith(expected.toUtf8()) && program.err.count('\n') == 1,
-                 program.err.constData());
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -2,6 +2,7 @@
 // nothing would be lost, offered back after the editor died, never taken
 // from a running editor or read from a folder that is not the user's own.
 
+#include "commandline/CommandLine.h"
 #include "commands/Commands.h"
 #include "files/CircuitFile.h"
 #include "filesystem/RecoveryStore.h"
@@ -9,6 +10,7 @@
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
 #include "sheet/StatusWidgets.h"
+#include "support/CircuitFiles.h"
 #include "support/FolderSnapshot.h"
 #include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
@@ -16,7 +18,6 @@
 #include "support/SheetState.h"
 #include "support/TestChild.h"
 #include "text/Errors.h"
-#include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/RecoveryKeeper.h"
 #include "ui/Startup.h"
@@ -99,7 +100,7 @@ QList<QByteArray> textsOf(const CircuitSheet &sheet)
 QString openRefusal(const QByteArray &bytes)
 {
     try {
-        ReadDimensions(CircuitFromLines(ReadCircuitFileLines(bytes)));
+        ReadOpenedCircuit(bytes).raiseRefusal();
     } catch (const CalvexError &error) {
         return error.message();
     }
@@ -253,6 +254,7 @@ private Q_SLOTS:
 
     void leftCopyIsOffered_data();
     void leftCopyIsOffered();
+    void restoreLoadsTheCopyAsJudged();
     void severalCopiesNewestFirst();
     void manyCopiesOneAtATime();
     void questionNamesTheFolder_data();
@@ -911,7 +913,7 @@ void TestRecovery::leftCopyIsOffered()
         QVERIFY(!sheet.qubitCount->isEnabled());
         QVERIFY(sheet.cells[0].param->isEnabled());
         QCOMPARE(QDir::currentPath(), then);
-        QVERIFY(HasUnsavedChanges(window.shell()));
+        QVERIFY(HasUnsavedChanges(window.editorControls()));
         if (withOrigin)
             QCOMPARE(window.saveDialog()->selectedFiles(), QStringList {origin});
         // Now this editor's copy: the left one is gone, and no other start
@@ -922,13 +924,34 @@ void TestRecovery::leftCopyIsOffered()
         QVERIFY(other.leftCopies().empty());
     } else {
         QCOMPARE(CircuitFileBytes(sheet),
-                 withFile ? typedCircuit(QStringLiteral("90")) : window.shell().savedCircuit);
+                 withFile ? typedCircuit(QStringLiteral("90")) : window.editorControls().savedCircuit);
         QCOMPARE(QFileInfo::exists(left), answer == Answer::Cancel);
-        QVERIFY(!HasUnsavedChanges(window.shell()));
+        QVERIFY(!HasUnsavedChanges(window.editorControls()));
         // Cancel: offered again at a later start; No: never again.
         RecoveryStore later;
         QCOMPARE(later.leftCopies().size(), answer == Answer::Cancel ? 1u : 0u);
     }
+}
+
+// A copy is read once, before its question: Yes loads what was read and
+// judged, whatever the file holds by then.
+void TestRecovery::restoreLoadsTheCopyAsJudged()
+{
+    const QString left = leaveCopy(stateFolder(), typedCircuit(), {QString(), m_work->path()});
+    QVERIFY(!left.isEmpty());
+    ScriptedDialogs dialogs;
+    dialogs.questionAnswer = Answer::Yes;
+    dialogs.onShow = [&left](const ScriptedDialogs::Shown &box) {
+        if (box.kind == QLatin1String("question"))
+            WriteFileBytes(left, QByteArray("x"));
+    };
+    MainWindow window;
+    StartEditor(window, ParseCommandLine({QStringLiteral("calvex")}));
+    QCOMPARE(dialogs.texts(QStringLiteral("question")).size(), 1);
+    QCOMPARE(dialogs.errors(), QStringList());
+    QCOMPARE(dialogs.informations(), QStringList {QStringLiteral("Load  done")});
+    QCOMPARE(CircuitFileBytes(window.sheet()), typedCircuit());
+    QVERIFY(HasUnsavedChanges(window.editorControls()));
 }
 
 void TestRecovery::severalCopiesNewestFirst()
@@ -1288,7 +1311,7 @@ void TestRecovery::failedRestoreChangesNothing()
     QCOMPARE(dialogs.informations(), QStringList());
     QCOMPARE(CircuitFileBytes(window.sheet()), atStart);
     QVERIFY(window.sheet().qubitCount->isEnabled());
-    QVERIFY(!HasUnsavedChanges(window.shell()));
+    QVERIFY(!HasUnsavedChanges(window.editorControls()));
     QCOMPARE(QDir::currentPath(), m_work->path());
     QCOMPARE(ReadFileBytes(origin), originBytes);
     QCOMPARE(ReadFileBytes(users), typedCircuit(QStringLiteral("7")));
@@ -1518,7 +1541,7 @@ void TestRecovery::killedEditorKeepsAnyTexts()
     QCOMPARE(dialogs.errors(), refusal.isEmpty() ? QStringList() : QStringList {refusal});
     QCOMPARE(dialogs.informations(),
              refusal.isEmpty() ? QStringList {QStringLiteral("Load  done")} : QStringList());
-    QVERIFY(HasUnsavedChanges(window.shell()));
+    QVERIFY(HasUnsavedChanges(window.editorControls()));
     // What the child typed is there, counts as typed included.
     QVERIFY(textsOf(typed) != textsOf(refused));
     if (count != QLatin1String("editing"))

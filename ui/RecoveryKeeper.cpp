@@ -2,6 +2,7 @@
 
 #include "circuit/Circuit.h"
 #include "circuit/CircuitLines.h"
+#include "commandline/Terminal.h"
 #include "commands/Commands.h"
 #include "commands/RunCommand.h"
 #include "files/CircuitFile.h"
@@ -9,7 +10,6 @@
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
 #include "text/Errors.h"
-#include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -75,8 +75,8 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
         // says it too, where Run's counts go, whole in the panel's tip.
         const QString off
             = QString::fromLatin1(kCopiesOffText).arg(m_store->folder(), m_store->problem());
-        window.shell().status->setPanelText(1, off);
-        window.shell().status->panel(1)->setToolTip(off);
+        window.editorControls().status->setPanelText(1, off);
+        window.editorControls().status->panel(1)->setToolTip(off);
         return;
     }
     m_timer.setSingleShot(true);
@@ -95,10 +95,11 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
         connect(selector, &QComboBox::editTextChanged, this, &RecoveryKeeper::changed);
 
     // The keeper may go before the window does.
-    window.shell().circuitSaved = [keeper = QPointer<RecoveryKeeper>(this)](const QString &file) {
-        if (keeper)
-            keeper->discard(file);
-    };
+    window.editorControls().circuitSaved
+        = [keeper = QPointer<RecoveryKeeper>(this)](const QString &file) {
+              if (keeper)
+                  keeper->discard(file);
+          };
     // What was typed before a command is complete: kept before the command
     // can show a box over a half-done change.
     connect(&window, &MainWindow::commandStarting, this, &RecoveryKeeper::writeWhenIdle);
@@ -106,7 +107,7 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
     connect(&window, &MainWindow::closingAnswered, this, [this] { discard(m_circuitFile); });
 }
 
-// The shell's callback is left alone: when the window goes, its shell is gone
+// The controls' callback is left alone: when the window goes, its controls are gone
 // before its children are, and a keeper that goes first is guarded against.
 RecoveryKeeper::~RecoveryKeeper() = default;
 
@@ -152,7 +153,7 @@ void RecoveryKeeper::writeNow()
 {
     m_timer.stop();
     m_pending = false;
-    if (!HasUnsavedChanges(m_window.shell())) {
+    if (!HasUnsavedChanges(m_window.editorControls())) {
         m_store->remove(); // typed back to what was saved
         m_written.clear();
         return;
@@ -169,13 +170,11 @@ void RecoveryKeeper::writeNow()
     } catch (const InOutError &error) {
         if (!m_writeFailed) {
             // A copy replaced whole or not at all: the one before stays.
-            const QString words = error.systemWords();
-            PrintOnStandardError(
-                QStringLiteral("calvex: ") + m_store->copyPath() + QStringLiteral(": ")
-                + error.message()
-                + (words.isEmpty() ? QString() : QStringLiteral(" (") + words + QLatin1Char(')'))
-                + (m_store->hasCopy() ? QStringLiteral("; the earlier recovery copy is kept\n")
-                                      : QStringLiteral("; no recovery copy is kept\n")));
+            PrintOnStandardError(QStringLiteral("calvex: ") + m_store->copyPath()
+                                 + QStringLiteral(": ") + error.messageWithSystemWords()
+                                 + (m_store->hasCopy()
+                                        ? QStringLiteral("; the earlier recovery copy is kept\n")
+                                        : QStringLiteral("; no recovery copy is kept\n")));
         }
         m_writeFailed = true;
     }
@@ -191,7 +190,7 @@ void RecoveryKeeper::discard(const QString &circuitFile)
     m_written.clear();
 }
 
-bool RecoveryKeeper::restore(LeftCopy &copy, const QByteArray &bytes)
+bool RecoveryKeeper::restore(LeftCopy &copy, const OpenedCircuit &opened)
 {
     // Made this editor's first: a copy that cannot be moved (or is no longer
     // the file read) leaves the sheet, the folder and the copy as they were.
@@ -216,7 +215,8 @@ bool RecoveryKeeper::restore(LeftCopy &copy, const QByteArray &bytes)
         QDir::setCurrent(copy.origin.workingDirectory);
     // Counts Open refuses end this as they end Open, with its message; the
     // texts are set and kept all the same.
-    RunCommand(&m_window, [this, &bytes] { OpenUnsavedCircuit(m_window.shell(), bytes); });
+    RunCommand(&m_window,
+               [this, &opened] { OpenUnsavedCircuit(m_window.editorControls(), opened); });
     // Kept as this editor's from now on, as the sheet and folder stand.
     m_pending = true;
     writeNow();
@@ -258,9 +258,10 @@ bool RecoveryKeeper::offerLeftCopies(const std::function<void()> &beforeAsking)
             break;
         if (!m_store->claim(copy))
             continue;
-        QByteArray bytes;
+        // Read once, as Open reads a file; a restore loads what was read.
+        std::optional<OpenedCircuit> opened;
         try {
-            bytes = m_store->read(copy);
+            opened = ReadOpenedCircuit(m_store->read(copy));
         } catch (const InOutError &error) {
             beforeBox();
             setAside(copy, error);
@@ -270,7 +271,7 @@ bool RecoveryKeeper::offerLeftCopies(const std::function<void()> &beforeAsking)
         switch (
             ShowQuestion(&m_window, RestoreQuestionText(copy.origin.circuitFile, copy.written))) {
         case DialogSeam::Answer::Yes:
-            restored = restore(copy, bytes);
+            restored = restore(copy, *opened);
             break;
         case DialogSeam::Answer::No:
             m_store->discard(copy);
@@ -288,8 +289,8 @@ bool RecoveryKeeper::offerLeftCopies(const std::function<void()> &beforeAsking)
 void RecoveryKeeper::tellFileNotOpened(const QString &file)
 {
     const QString text = QString::fromLatin1(kFileNotOpenedText).arg(QFileInfo(file).fileName());
-    m_window.shell().status->setPanelText(1, text);
-    m_window.shell().status->panel(1)->setToolTip(
+    m_window.editorControls().status->setPanelText(1, text);
+    m_window.editorControls().status->panel(1)->setToolTip(
         QString::fromLatin1(kFileNotOpenedText).arg(QFileInfo(file).absoluteFilePath()));
 }
 

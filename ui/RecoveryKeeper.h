@@ -7,6 +7,7 @@
 // all, and a close the user agreed to. At start, the copies left by editors
 // that ended without saving are offered back, one question each.
 
+#include "circuit/CircuitLines.h"
 #include "filesystem/RecoveryStore.h"
 
 #include <QByteArray>
@@ -83,7 +84,7 @@ private:
     void writeWhenIdle();
     void writeNow();
     void discard(const QString &circuitFile);
-    bool restore(LeftCopy &copy, const QByteArray &bytes);
+    bool restore(LeftCopy &copy, const OpenedCircuit &opened);
     void setAside(LeftCopy &copy, const InOutError &why);
 
     MainWindow &m_window;

@@ -12,6 +12,13 @@
 // becomes one line on standard error, "calvex: FILE: text" ("Load  done"
 // aside: a file that opens always says it), and any such line makes the
 // exit status 1.
+class InOutError;
+
+// What a line says of a file that failed, as a sentence: the window's
+// message, and the system's words for a failure it names only by number.
+// The same for every file of every mode.
+QString FileFailureText(const InOutError &error);
+
 class HeadlessSession
 {
 public:
@@ -37,8 +44,3 @@ private:
     bool m_failed = false;
     bool m_outputLost = false; // standard output could not be written
 };
-
-// Without a window, standard error carries the program's own lines only:
-// Qt's notices about the environment (no runtime folder under cron, say)
-// are nothing the user asked for. Its errors still get through.
-void PassOnlyQtErrors();

@@ -1,32 +1,11 @@
-#include "ui/HeadlessSession.h"
+#include "commandline/HeadlessSession.h"
 
 #include "circuit/CircuitLines.h"
+#include "commandline/CommandLine.h"
+#include "commandline/Terminal.h"
 #include "text/Errors.h"
-#include "ui/CommandLine.h"
 
 #include <QDir>
-#include <QList>
-
-namespace {
-
-QtMessageHandler g_qtHandler = nullptr;
-
-void passOnlyErrors(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type != QtCriticalMsg && type != QtFatalMsg)
-        return;
-    if (g_qtHandler)
-        g_qtHandler(type, context, text);
-    else
-        PrintOnStandardError(qFormatLogMessage(type, context, text) + QLatin1Char('\n'));
-}
-
-} // namespace
-
-void PassOnlyQtErrors()
-{
-    g_qtHandler = qInstallMessageHandler(passOnlyErrors);
-}
 
 HeadlessSession::HeadlessSession()
     : m_startFolder(QDir::currentPath())
@@ -37,13 +16,11 @@ std::optional<Circuit> HeadlessSession::open(const QString &file)
     // As the window's Open: the whole file is read before anything is
     // judged, then the counts cut the grid; a failure is its error report.
     try {
-        QList<int> cutLines;
-        Circuit circuit = CircuitFromLines(ReadCircuitFileLines(absolutePath(file), &cutLines));
-        ApplyDimensions(circuit);
-        const QList<int> kept = KeptCutLines(circuit, cutLines);
-        if (!kept.isEmpty())
-            report(file, CutLinesText(kept));
-        return circuit;
+        const OpenedCircuit opened = ReadOpenedCircuit(absolutePath(file));
+        opened.raiseRefusal();
+        if (!opened.keptCutLines.isEmpty())
+            report(file, CutLinesText(opened.keptCutLines));
+        return opened.circuit;
     } catch (const CalvexError &error) {
         report(file, ErrorReportText(error.message()));
     } catch (const std::bad_alloc &) {
@@ -61,6 +38,13 @@ void HeadlessSession::printResult(const QString &file, const QString &text)
         m_outputLost = true;
         m_failed = true;
     }
+}
+
+QString FileFailureText(const InOutError &error)
+{
+    // A message closed by the words' bracket still ends the sentence.
+    return error.systemWords().isEmpty() ? ErrorReportText(error.message())
+                                         : error.messageWithSystemWords() + QLatin1Char('.');
 }
 
 void HeadlessSession::report(const QString &subject, const QString &text)
