@@ -3,6 +3,7 @@
 #include "files/CircuitDialogs.h"
 #include "files/CircuitFile.h"
 #include "files/Export.h"
+#include "filesystem/Paths.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
@@ -10,7 +11,6 @@
 #include "text/Errors.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QPushButton>
 
 namespace {
@@ -153,7 +153,7 @@ void OpenCircuit(CommandShell &shell, QFileDialog &openDialog)
 void OpenCircuitFile(CommandShell &shell, const QString &path)
 {
     // Whole before the working directory moves, for a path given relative.
-    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString file = AbsolutePath(path);
     FollowChosenFile(file);
     loadOpenedFile(shell, file);
 }

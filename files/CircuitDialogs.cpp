@@ -1,11 +1,11 @@
 #include "files/CircuitDialogs.h"
 
+#include "filesystem/Paths.h"
 #include "sheet/Messages.h"
+#include "text/FileNames.h"
 
 #include <QAbstractItemView>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QImage>
@@ -123,7 +123,7 @@ void rememberChoice(QFileDialog &dialog, const QString &path)
 
 void FollowChosenFile(const QString &path)
 {
-    QDir::setCurrent(QFileInfo(path).absolutePath());
+    EnterFolder(FolderOf(AbsolutePath(path)));
 }
 
 void ConfigureSaveDialog(QFileDialog &dialog)
@@ -164,7 +164,7 @@ QFileDialog *CreateOpenDialog(QWidget *window)
 
 QString CreatePromptText(const QString &path)
 {
-    return path + QStringLiteral(" does not exist. Do you want to create it?");
+    return ShownFileName(path) + QStringLiteral(" does not exist. Do you want to create it?");
 }
 
 std::optional<QString> ChooseSavePath(QFileDialog &saveDialog, QWidget *parent)
@@ -173,7 +173,7 @@ std::optional<QString> ChooseSavePath(QFileDialog &saveDialog, QWidget *parent)
     std::optional<QString> path = runDialog(saveDialog);
     // No to creating a new file goes back to the dialog to choose again, as
     // the question would inside a dialog that asks it itself.
-    while (path && !QFileInfo::exists(*path) && !ShowConfirmation(parent, CreatePromptText(*path)))
+    while (path && KindOf(*path) == PathKind::Missing && !ShowConfirmation(parent, CreatePromptText(*path)))
         path = runDialog(saveDialog);
     if (!path) {
         before.restore(saveDialog);

@@ -1,5 +1,7 @@
 #include "text/ControlCharacters.h"
 
+#include "text/FileNames.h"
+
 namespace {
 
 bool isControl(char16_t c)
@@ -12,7 +14,8 @@ bool isControl(char16_t c)
 QString EscapeControlCharacters(const QString &text)
 {
     qsizetype first = 0;
-    while (first < text.size() && !isControl(text.at(first).unicode()))
+    while (first < text.size() && !isControl(text.at(first).unicode())
+           && HeldByteAt(text, first) < 0)
         ++first;
     if (first == text.size())
         return text;
@@ -21,8 +24,10 @@ QString EscapeControlCharacters(const QString &text)
     QString escaped = text.left(first);
     escaped.reserve(text.size() + 16);
     for (qsizetype i = first; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (!isControl(c)) {
+        // A byte a file name holds that is no character: its value.
+        const int held = HeldByteAt(text, i);
+        const char16_t c = held < 0 ? text.at(i).unicode() : char16_t(held);
+        if (!isControl(c) && held < 0) {
             escaped += QChar(c);
         } else if (c >= 0x07 && c <= 0x0D) {
             escaped += QLatin1Char('\\');

@@ -1,6 +1,7 @@
 #include "ui/Startup.h"
 
 #include "files/CircuitPicture.h"
+#include "filesystem/Paths.h"
 #include "filesystem/RegularFile.h"
 #include "filesystem/Temporaries.h"
 #include "text/Version.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -260,6 +260,6 @@ int RunWindowPart(int argc, char *argv[])
         break;
     }
     // Temporaries left by a run that was killed in the folder Run writes.
-    RemoveStaleTemporaries(QDir::currentPath());
+    RemoveStaleTemporaries(CurrentFolder());
     return runEditor(line, argv[0]);
 }
