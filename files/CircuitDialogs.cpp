@@ -173,7 +173,8 @@ std::optional<QString> ChooseSavePath(QFileDialog &saveDialog, QWidget *parent)
     std::optional<QString> path = runDialog(saveDialog);
     // No to creating a new file goes back to the dialog to choose again, as
     // the question would inside a dialog that asks it itself.
-    while (path && KindOf(*path) == PathKind::Missing && !ShowConfirmation(parent, CreatePromptText(*path)))
+    while (path && KindOf(*path) == PathKind::Missing
+           && !ShowConfirmation(parent, CreatePromptText(*path)))
         path = runDialog(saveDialog);
     if (!path) {
         before.restore(saveDialog);

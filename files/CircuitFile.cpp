@@ -27,7 +27,8 @@ void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *bo
     WriteWholeFile(path, CircuitFileBytes(sheet));
     if (written)
         written();
-    ShowInformation(boxParent, QStringLiteral("File ") + ShownFileName(path) + QStringLiteral(" created"));
+    ShowInformation(boxParent,
+                    QStringLiteral("File ") + ShownFileName(path) + QStringLiteral(" created"));
 }
 
 void LoadCircuitFile(CircuitSheet &sheet, const QString &path, QWidget *boxParent)

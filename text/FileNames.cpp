@@ -61,7 +61,8 @@ QString FileNameFromBytes(const QByteArray &bytes)
         }
         // A byte order mark is a name's first character like any other.
         QStringDecoder utf8(QStringDecoder::Utf8,
-                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+                            QStringDecoder::Flag::Stateless
+                                | QStringDecoder::Flag::ConvertInitialBom);
         name += QString(utf8(QByteArrayView(bytes.constData() + i, run - i)));
         if (run < bytes.size())
             name += QChar(char16_t(kFirstHeld + data[run] - 0x80));

@@ -26,8 +26,9 @@
 
 QString RestoreQuestionText(const QString &circuitFile, const QDateTime &written)
 {
-    const QString circuit = circuitFile.isEmpty() ? QString::fromLatin1(kUnnamedCircuit)
-                                                  : ShownFileName(QFileInfo(circuitFile).fileName());
+    const QString circuit = circuitFile.isEmpty()
+        ? QString::fromLatin1(kUnnamedCircuit)
+        : ShownFileName(QFileInfo(circuitFile).fileName());
     return QString::fromLatin1(kRestoreQuestionText)
         .arg(circuit, written.toLocalTime().toString(QString::fromLatin1(kRestoreTimeFormat)));
 }
