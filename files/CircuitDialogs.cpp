@@ -5,6 +5,7 @@
 #include "text/FileNames.h"
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QFileDialog>
 #include <QIcon>
 #include <QIdentityProxyModel>
@@ -37,6 +38,22 @@ private:
     mutable QIcon m_decoration;
 };
 
+// Qt's dialog starts in the working directory as Qt names it, which for a
+// folder whose name is not UTF-8 is no folder at all, and it then reads every
+// name it is given against nothing. Such a dialog starts in the nearest
+// folder above that Qt can name.
+void startWhereQtCanReach(QFileDialog &dialog)
+{
+    QString folder = CurrentFolder(); // empty where the folder was removed
+    if (folder.isEmpty() || KindOf(dialog.directory().absolutePath()) == PathKind::Folder)
+        return;
+    while (folder.size() > 1
+           && (FileNameBytes(folder) != QFile::encodeName(folder)
+               || KindOf(folder) != PathKind::Folder))
+        folder = FolderOf(folder);
+    dialog.setDirectory(folder);
+}
+
 void configureCommon(QFileDialog &dialog)
 {
     // Qt's own dialog: the desktop's would differ in what it offers and
@@ -48,6 +65,7 @@ void configureCommon(QFileDialog &dialog)
     dialog.selectNameFilter(QString::fromLatin1(kCircuitFilesFilter));
     dialog.setSizeGripEnabled(true);
     dialog.setProxyModel(new SteadyHeaderModel(&dialog));
+    startWhereQtCanReach(dialog);
 }
 
 // Qt's own dialog has no call to read or empty its name field, nor to drop
