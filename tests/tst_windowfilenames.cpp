@@ -3,6 +3,7 @@
 // dialogs, or given on the command line. The names show as \xHH.
 
 #include "circuit/CircuitLines.h"
+#include "commandline/CommandLine.h"
 #include "commands/Commands.h"
 #include "files/CircuitFile.h"
 #include "filesystem/RecoveryStore.h"
@@ -11,7 +12,6 @@
 #include "support/CircuitFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "text/FileNames.h"
-#include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/RecoveryKeeper.h"
 #include "ui/Startup.h"
@@ -205,7 +205,7 @@ void TestWindowFileNames::savedThroughTheDialog()
              QStringList {QStringLiteral("File ") + shown + QStringLiteral(" created")});
     QCOMPARE(bytesAt(saved), std::optional<QByteArray>(CircuitFileBytes(m_form->sheet())));
     QCOMPARE(workingDirectory(), folder());
-    QVERIFY(!HasUnsavedChanges(m_form->shell()));
+    QVERIFY(!HasUnsavedChanges(m_form->editorControls()));
 
     // Saved again over it: the file is there, so nothing is asked.
     m_dialogs->shown.clear();
