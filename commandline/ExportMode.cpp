@@ -4,11 +4,11 @@
 #include "commandline/CommandLine.h"
 #include "commandline/HeadlessSession.h"
 #include "filesystem/ExportFile.h"
+#include "filesystem/Paths.h"
 #include "text/Errors.h"
+#include "text/FileNames.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <optional>
 
@@ -58,15 +58,15 @@ int RunExportMode(const CommandLine &line)
     bool enterable = true;
     if (!line.output.isEmpty()) {
         output = session.absolutePath(line.output);
-        const QFileInfo folder(output);
-        if (!folder.isDir()) {
+        const PathKind folder = KindOf(output);
+        if (folder != PathKind::Folder) {
             session.report(line.output,
-                           folder.exists() ? QStringLiteral("Not a folder")
-                                           : QStringLiteral("No such folder"));
+                           folder != PathKind::Missing ? QStringLiteral("Not a folder")
+                                                       : QStringLiteral("No such folder"));
             return session.exitStatus();
         }
         // The window writes into its working directory, which it must enter.
-        enterable = ::access(QFile::encodeName(output).constData(), X_OK) == 0;
+        enterable = ::access(FileNameBytes(output).constData(), X_OK) == 0;
     }
     for (const QString &file : line.files) {
         const std::optional<Circuit> circuit = session.open(file);
@@ -76,7 +76,7 @@ int RunExportMode(const CommandLine &line)
             session.report(line.output, QStringLiteral("Cannot enter the folder"));
             continue;
         }
-        const QDir folder(output.isEmpty() ? QFileInfo(session.absolutePath(file)).absolutePath()
+        const QDir folder(output.isEmpty() ? FolderOf(AbsolutePath(session.absolutePath(file)))
                                            : output);
         exportOpened(session, file, *circuit, folder.path());
     }

@@ -3,13 +3,13 @@
 #include "circuit/CircuitLines.h"
 #include "commandline/CommandLine.h"
 #include "commandline/Terminal.h"
+#include "filesystem/Paths.h"
 #include "text/Errors.h"
 
-#include <QDir>
 #include <QList>
 
 HeadlessSession::HeadlessSession()
-    : m_startFolder(QDir::currentPath())
+    : m_startFolder(CurrentFolder())
 { }
 
 std::optional<Circuit> HeadlessSession::open(const QString &file)
@@ -53,9 +53,13 @@ void HeadlessSession::report(const QString &subject, const QString &text)
 QString HeadlessSession::absolutePath(const QString &given) const
 {
     // An empty name names no file, as in the window, not the starting folder.
-    if (given.isEmpty())
+    // A starting folder since removed leaves the name to the system, which
+    // says so.
+    if (given.isEmpty() || given.startsWith(QLatin1Char('/')) || m_startFolder.isEmpty())
         return given;
-    return QDir(m_startFolder).absoluteFilePath(given);
+    if (m_startFolder.endsWith(QLatin1Char('/')))
+        return m_startFolder + given;
+    return m_startFolder + QLatin1Char('/') + given;
 }
 
 int HeadlessSession::exitStatus() const

@@ -8,8 +8,8 @@
 #include "commandline/HeadlessSession.h"
 #include "filesystem/WholeFile.h"
 #include "text/Errors.h"
+#include "text/FileNames.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -23,8 +23,8 @@ bool isSameFile(const QString &a, const QString &b)
 {
     struct stat first = {};
     struct stat second = {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0
-        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+    return ::stat(FileNameBytes(a).constData(), &first) == 0
+        && ::stat(FileNameBytes(b).constData(), &second) == 0 && first.st_dev == second.st_dev
         && first.st_ino == second.st_ino;
 }
 
@@ -73,7 +73,9 @@ int RunPictureMode(const CommandLine &line, const PictureWriter &write)
     if (!circuit)
         return session.exitStatus();
     try {
-        const CircuitPicture picture = CircuitAsPicture(*circuit, QFileInfo(file).fileName());
+        // A stray byte of the name drawn as the terminal shows it, \xff.
+        const CircuitPicture picture
+            = CircuitAsPicture(*circuit, ShownFileName(QFileInfo(file).fileName()));
         for (const QString &problem : picture.problems)
             session.report(file, problem);
         try {

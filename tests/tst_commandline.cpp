@@ -2,6 +2,7 @@
 #include "files/Export.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
+#include "support/ByteNamedFiles.h"
 #include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
@@ -20,6 +21,8 @@
 
 #include <array>
 #include <memory>
+
+#include <sys/stat.h>
 
 // The command line, run as a user runs it: the program itself, started
 // without any display, against what the window does with the same files.
@@ -154,6 +157,8 @@ private Q_SLOTS:
     void editorOpensTheFile();
     void windowPartMissing_data();
     void windowPartMissing();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
 
 private:
     std::unique_ptr<ScopedWorkingDirectory> m_dir;
@@ -698,6 +703,82 @@ void TestCommandLine::windowPartMissing()
     else // the loader's own words follow
         QVERIFY2(program.err.startsWith(expected.toUtf8()) && program.err.count('\n') == 1,
                  program.err.constData());
+}
+
+void TestCommandLine::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QByteArray>("written"); // the export's folder, or the picture
+    QTest::addColumn<QByteArray>("holding"); // what the picture holds; empty: an export
+
+    // The circuit is d\x9b/x\xff.orv, a stray byte in its folder's name and
+    // in its own; the lines show them as the terminal shows control
+    // characters.
+    const QByteArray circuit("d\x9b/x\xff.orv");
+    const QByteArray fills("d\\x9b/x\\xff.orv: 1 EDB and 2 CBB set to default\n");
+    QTest::newRow("--export beside the file")
+        << QByteArrayList {"--export", circuit} << fills << QByteArray() << QByteArray("d\x9b")
+        << QByteArray();
+    QTest::newRow("--export into a folder so named")
+        << QByteArrayList {"--export", circuit, "--output", "o\xfe"} << fills << QByteArray()
+        << QByteArray("o\xfe") << QByteArray();
+    QTest::newRow("--export of a missing file")
+        << QByteArrayList {"--export", "d\x9b/none\xff.orv", "\x1b[2J\xc0.orv"} << QByteArray()
+        << QByteArray("calvex: d\\x9b/none\\xff.orv: File not found.\n"
+                      "calvex: \\e[2J\\xc0.orv: File not found.\n")
+        << QByteArray() << QByteArray();
+    QTest::newRow("--export into a missing folder")
+        << QByteArrayList {"--export", circuit, "--output", "n\xfe"} << QByteArray()
+        << QByteArray("calvex: n\\xfe: No such folder\n") << QByteArray() << QByteArray();
+    QTest::newRow("--picture beside the file")
+        << QByteArrayList {"--picture", circuit} << QByteArray() << QByteArray()
+        << QByteArray("d\x9b/x\xff.svg") << QByteArray("<title>x\\xff.orv</title>");
+    QTest::newRow("--picture into a folder so named, as a PNG")
+        << QByteArrayList {"--picture", circuit, "-o", "o\xfe/p\x9b.png"} << QByteArray()
+        << QByteArray() << QByteArray("o\xfe/p\x9b.png") << QByteArray("\x89PNG");
+    QTest::newRow("--picture into a missing folder")
+        << QByteArrayList {"--picture", circuit, "-o", "n\xfe/p.svg"} << QByteArray()
+        << QByteArray("calvex: n\\xfe/p.svg: Invalid filename.\n") << QByteArray() << QByteArray();
+}
+
+void TestCommandLine::namesThatAreNotUtf8()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(QByteArray, written);
+    QFETCH(QByteArray, holding);
+
+    const QByteArray root = QFile::encodeName(m_dir->filePath(QStringLiteral("names")));
+    const struct Removed
+    {
+        QByteArray root;
+        ~Removed() { RemoveTree(root); }
+    } removed {root};
+    for (const QByteArray &folder : {root, root + "/d\x9b", root + "/o\xfe"})
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    QVERIFY(WriteBytesAt(root + "/d\x9b/x\xff.orv",
+                         ReadFileBytes(QDir(kFixtures).filePath(QStringLiteral("two-by-three")))));
+
+    const Outcome program = RunWithoutDisplay(kProgram, arguments, root);
+    QCOMPARE(program.err, err);
+    QCOMPARE(program.out, out);
+    QCOMPARE(program.status, err.isEmpty() ? 0 : 1);
+    if (written.isEmpty())
+        return;
+    if (!holding.isEmpty()) {
+        QVERIFY(BytesAt(root + '/' + written).value_or(QByteArray()).contains(holding));
+        return;
+    }
+    // The window's export of the same circuit, file by file.
+    QStringList files;
+    for (const char *name : kFiles) {
+        files << QLatin1String(name) + QStringLiteral(": ")
+                + QString::fromLatin1(BytesAt(root + '/' + written + '/' + name).value_or("none"));
+    }
+    QCOMPARE(files.join(QLatin1Char('\n')), windowExportOf(QStringLiteral("two-by-three")));
 }
 
 QTEST_MAIN(TestCommandLine)

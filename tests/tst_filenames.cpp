@@ -6,6 +6,7 @@
 #include "filesystem/Paths.h"
 #include "filesystem/Temporaries.h"
 #include "filesystem/WholeFile.h"
+#include "support/ByteNamedFiles.h"
 #include "support/ErrorRaised.h"
 #include "text/ControlCharacters.h"
 #include "text/FileNames.h"
@@ -14,53 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// The bytes of the file at path (bytes, so Qt's names play no part), or
-// nothing.
-std::optional<QByteArray> bytesAt(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, got);
-    ::close(fd);
-    return bytes;
-}
-
-void writeBytesAt(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    QVERIFY(fd >= 0);
-    QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())), ssize_t(bytes.size()));
-    ::close(fd);
-}
-
-// Removes the folder and all it holds by their bytes: QTemporaryDir, going by
-// Qt's names, cannot.
-void removeTree(const QByteArray &path)
-{
-    if (DIR *entries = ::opendir(path.constData())) {
-        while (const dirent *entry = ::readdir(entries)) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            const QByteArray inside = path + '/' + name;
-            if (::unlink(inside.constData()) != 0)
-                removeTree(inside);
-        }
-        ::closedir(entries);
-    }
-    ::rmdir(path.constData());
-}
 
 // The lines the file's reader gives, as Open reads them.
 QList<QByteArray> linesOf(const QString &path)
@@ -119,15 +77,13 @@ void TestFileNames::init()
     // Folders whose names hold a stray byte, as another program made them.
     QCOMPARE(::mkdir(bytesPath("d\x9b").constData(), 0700), 0);
     QCOMPARE(::mkdir(bytesPath("d\x9b/\xff\xfe").constData(), 0700), 0);
-    char *folder = ::getcwd(nullptr, 0);
-    m_started = folder;
-    std::free(folder);
+    m_started = WorkingDirectoryBytes();
 }
 
 void TestFileNames::cleanup()
 {
     QCOMPARE(::chdir(m_started.constData()), 0);
-    removeTree(QFile::encodeName(m_dir->path()));
+    RemoveTree(QFile::encodeName(m_dir->path()));
     m_dir.reset();
 }
 
@@ -235,9 +191,9 @@ void TestFileNames::filesAreReadAndWrittenByTheirBytes()
 
     // Made new, then replaced, then read.
     WriteWholeFile(namePath(file), "first\r\n", temporary);
-    QCOMPARE(bytesAt(bytesPath(file)), std::optional<QByteArray>("first\r\n"));
+    QCOMPARE(BytesAt(bytesPath(file)), std::optional<QByteArray>("first\r\n"));
     WriteWholeFile(namePath(file), "second\r\nline", temporary);
-    QCOMPARE(bytesAt(bytesPath(file)), std::optional<QByteArray>("second\r\nline"));
+    QCOMPARE(BytesAt(bytesPath(file)), std::optional<QByteArray>("second\r\nline"));
     QCOMPARE(linesOf(namePath(file)), (QList<QByteArray> {"second", "line"}));
     QCOMPARE(KindOf(namePath(file)), PathKind::File);
     QCOMPARE(KindOf(FolderOf(namePath(file))), PathKind::Folder);
@@ -271,7 +227,7 @@ void TestFileNames::workingDirectoryKeepsItsBytes()
              FolderOf(CurrentFolder()) + QStringLiteral("/x.orv"));
     // A relative name is written where the working directory is.
     WriteWholeFile(QStringLiteral("run.txt"), "1 1");
-    QCOMPARE(bytesAt(bytesPath("d\x9b/\xff\xfe/run.txt")), std::optional<QByteArray>("1 1"));
+    QCOMPARE(BytesAt(bytesPath("d\x9b/\xff\xfe/run.txt")), std::optional<QByteArray>("1 1"));
     QVERIFY(!EnterFolder(namePath("d\x9c")));
     QVERIFY(FileNameBytes(CurrentFolder()).endsWith("/d\x9b/\xff\xfe"));
 }
@@ -280,9 +236,9 @@ void TestFileNames::staleTemporariesAreSweptThere()
 {
     // A temporary no program holds, as a killed save leaves it.
     const QByteArray stale = bytesPath("d\x9b/") + TemporaryName();
-    writeBytesAt(stale, "half");
+    WriteBytesAt(stale, "half");
     RemoveStaleTemporaries(namePath("d\x9b"));
-    QVERIFY(!bytesAt(stale));
+    QVERIFY(!BytesAt(stale));
 }
 
 QTEST_GUILESS_MAIN(TestFileNames)

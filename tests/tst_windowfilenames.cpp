@@ -9,6 +9,7 @@
 #include "filesystem/RecoveryStore.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
+#include "support/ByteNamedFiles.h"
 #include "support/CircuitFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "text/FileNames.h"
@@ -26,62 +27,12 @@
 #include <QTest>
 #include <QUrl>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-std::optional<QByteArray> bytesAt(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, got);
-    ::close(fd);
-    return bytes;
-}
-
-bool writeBytesAt(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool whole = ::write(fd, bytes.constData(), std::size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && whole;
-}
-
-// Removes the folder and all it holds by their bytes: QTemporaryDir, going by
-// Qt's names, cannot.
-void removeTree(const QByteArray &path)
-{
-    if (DIR *entries = ::opendir(path.constData())) {
-        while (const dirent *entry = ::readdir(entries)) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            const QByteArray inside = path + '/' + name;
-            if (::unlink(inside.constData()) != 0)
-                removeTree(inside);
-        }
-        ::closedir(entries);
-    }
-    ::rmdir(path.constData());
-}
-
-QByteArray workingDirectory()
-{
-    char *folder = ::getcwd(nullptr, 0);
-    const QByteArray bytes(folder ? folder : "");
-    std::free(folder);
-    return bytes;
-}
 
 // A file URL as a file manager puts it on the clipboard: the name's bytes,
 // percent-encoded.
@@ -131,12 +82,12 @@ void TestWindowFileNames::initTestCase()
 
 void TestWindowFileNames::init()
 {
-    m_started = workingDirectory();
+    m_started = WorkingDirectoryBytes();
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
     m_root = QFile::encodeName(m_dir->path());
     QCOMPARE(::mkdir(folder().constData(), 0700), 0);
-    QVERIFY(writeBytesAt(circuit(), CircuitFileOf(BlankCircuit("3", "2"))));
+    QVERIFY(WriteBytesAt(circuit(), CircuitFileOf(BlankCircuit("3", "2"))));
     // Started elsewhere: following the file is the window's work.
     QCOMPARE(::chdir(m_root.constData()), 0);
     m_dialogs = std::make_unique<ScriptedDialogs>();
@@ -149,7 +100,7 @@ void TestWindowFileNames::cleanup()
     m_dialogs.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(::chdir(m_started.constData()), 0);
-    removeTree(m_root);
+    RemoveTree(m_root);
     m_dir.reset();
 }
 
@@ -161,10 +112,10 @@ void TestWindowFileNames::checkOpened()
     QCOMPARE(m_dialogs->informations(), QStringList {QStringLiteral("Load  done")});
     QCOMPARE(m_form->sheet().qubitCount->currentText(), QStringLiteral("3"));
     QCOMPARE(m_form->sheet().stepCount->currentText(), QStringLiteral("2"));
-    QCOMPARE(workingDirectory(), folder());
+    QCOMPARE(WorkingDirectoryBytes(), folder());
     m_form->RunClick();
     QCOMPARE(m_dialogs->errors(), QStringList());
-    QCOMPARE(bytesAt(folder() + "/QuantLinstp.txt"), std::optional<QByteArray>("3 2"));
+    QCOMPARE(BytesAt(folder() + "/QuantLinstp.txt"), std::optional<QByteArray>("3 2"));
 }
 
 void TestWindowFileNames::droppedFileOpensAndRunsThere()
@@ -203,8 +154,8 @@ void TestWindowFileNames::savedThroughTheDialog()
              QStringList {shown + QStringLiteral(" does not exist. Do you want to create it?")});
     QCOMPARE(m_dialogs->informations(),
              QStringList {QStringLiteral("File ") + shown + QStringLiteral(" created")});
-    QCOMPARE(bytesAt(saved), std::optional<QByteArray>(CircuitFileBytes(m_form->sheet())));
-    QCOMPARE(workingDirectory(), folder());
+    QCOMPARE(BytesAt(saved), std::optional<QByteArray>(CircuitFileBytes(m_form->sheet())));
+    QCOMPARE(WorkingDirectoryBytes(), folder());
     QVERIFY(!HasUnsavedChanges(m_form->editorControls()));
 
     // Saved again over it: the file is there, so nothing is asked.
@@ -251,7 +202,7 @@ void TestWindowFileNames::leftCopyOfSuchAFileIsRestored()
     QCOMPARE(chosen, QStringList {FileNameFromBytes(circuit())});
     m_dialogs->nextFilePath = chosen.constFirst();
     m_form->Save1Click();
-    QCOMPARE(bytesAt(circuit()), std::optional<QByteArray>(CircuitFileBytes(m_form->sheet())));
+    QCOMPARE(BytesAt(circuit()), std::optional<QByteArray>(CircuitFileBytes(m_form->sheet())));
 }
 
 QTEST_MAIN(TestWindowFileNames)
