@@ -185,14 +185,35 @@ QString CreatePromptText(const QString &path)
     return ShownFileName(path) + QStringLiteral(" does not exist. Do you want to create it?");
 }
 
+QString ReplacePromptText(const QString &path)
+{
+    return ShownFileName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))
+        + QStringLiteral(" already exists.\nDo you want to replace it?");
+}
+
+namespace {
+
+// Whether the save may go on to path, once asked what Qt's dialog left
+// unasked.
+bool confirmSave(QWidget *parent, const QString &path)
+{
+    if (KindOf(path) == PathKind::Missing)
+        return ShowConfirmation(parent, CreatePromptText(path));
+    // Qt's dialog asked already, for every name it can read.
+    if (FileNameBytes(path) == QFile::encodeName(path))
+        return true;
+    return ShowConfirmation(parent, ReplacePromptText(path));
+}
+
+} // namespace
+
 std::optional<QString> ChooseSavePath(QFileDialog &saveDialog, QWidget *parent)
 {
     const DialogPlace before(saveDialog);
     std::optional<QString> path = runDialog(saveDialog);
-    // No to creating a new file goes back to the dialog to choose again, as
-    // the question would inside a dialog that asks it itself.
-    while (path && KindOf(*path) == PathKind::Missing
-           && !ShowConfirmation(parent, CreatePromptText(*path)))
+    // No to a question goes back to the dialog to choose again, as the
+    // question would inside a dialog that asks it itself.
+    while (path && !confirmSave(parent, *path))
         path = runDialog(saveDialog);
     if (!path) {
         before.restore(saveDialog);

@@ -158,13 +158,28 @@ void TestWindowFileNames::savedThroughTheDialog()
     QCOMPARE(WorkingDirectoryBytes(), folder());
     QVERIFY(!HasUnsavedChanges(m_form->editorControls()));
 
-    // Saved again over it: the file is there, so nothing is asked.
+    // Saved again over it: Qt's dialog takes the file for a new name and
+    // does not ask before replacing it, so the save asks as it would.
+    const QString replace
+        = QStringLiteral("new\\xfe.orv already exists.\nDo you want to replace it?");
+    m_form->sheet().cells[0].param->setText(QStringLiteral("7"));
+    const std::optional<QByteArray> before = BytesAt(saved);
     m_dialogs->shown.clear();
+    m_dialogs->confirmAnswer = false; // No goes back to the dialog, cancelled then
     m_dialogs->nextFilePath = FileNameFromBytes(saved);
     m_form->Save1Click();
-    QCOMPARE(m_dialogs->texts(QStringLiteral("confirmation")), QStringList());
+    QCOMPARE(m_dialogs->texts(QStringLiteral("confirmation")), QStringList {replace});
+    QCOMPARE(m_dialogs->informations(), QStringList());
+    QCOMPARE(BytesAt(saved), before);
+
+    m_dialogs->shown.clear();
+    m_dialogs->confirmAnswer = true;
+    m_dialogs->nextFilePath = FileNameFromBytes(saved);
+    m_form->Save1Click();
+    QCOMPARE(m_dialogs->texts(QStringLiteral("confirmation")), QStringList {replace});
     QCOMPARE(m_dialogs->informations(),
              QStringList {QStringLiteral("File ") + shown + QStringLiteral(" created")});
+    QCOMPARE(BytesAt(saved), std::optional<QByteArray>(CircuitFileBytes(m_form->sheet())));
 }
 
 void TestWindowFileNames::givenOnTheCommandLine()
