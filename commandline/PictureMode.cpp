@@ -73,9 +73,7 @@ int RunPictureMode(const CommandLine &line, const PictureWriter &write)
     if (!circuit)
         return session.exitStatus();
     try {
-        // A stray byte of the name drawn as the terminal shows it, \xff.
-        const CircuitPicture picture
-            = CircuitAsPicture(*circuit, ShownFileName(QFileInfo(file).fileName()));
+        const CircuitPicture picture = CircuitAsPicture(*circuit, QFileInfo(file).fileName());
         for (const QString &problem : picture.problems)
             session.report(file, problem);
         try {

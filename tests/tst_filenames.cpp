@@ -168,6 +168,8 @@ void TestFileNames::theTerminalSeesNoRawByte()
                                            "b")
         + QChar(0x9B);
     QCOMPARE(EscapeControlCharacters(name), QStringLiteral("a\\x9b\\xff\\eb\\x9b"));
+    QCOMPARE(EscapeControlCharacters(name, EscapeForm::Picture),
+             QStringLiteral("a\\x9B\\xFF\\x1Bb\\x9B"));
     QCOMPARE(ShownFileName(name),
              QStringLiteral("a\\x9b\\xff\x1b"
                             "b\u009b"));
