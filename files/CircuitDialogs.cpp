@@ -5,7 +5,6 @@
 #include "text/FileNames.h"
 
 #include <QAbstractItemView>
-#include <QFile>
 #include <QFileDialog>
 #include <QIcon>
 #include <QIdentityProxyModel>
@@ -47,9 +46,7 @@ void startWhereQtCanReach(QFileDialog &dialog)
     QString folder = CurrentFolder(); // empty where the folder was removed
     if (folder.isEmpty() || KindOf(dialog.directory().absolutePath()) == PathKind::Folder)
         return;
-    while (folder.size() > 1
-           && (FileNameBytes(folder) != QFile::encodeName(folder)
-               || KindOf(folder) != PathKind::Folder))
+    while (folder.size() > 1 && (HoldsStrayBytes(folder) || KindOf(folder) != PathKind::Folder))
         folder = FolderOf(folder);
     dialog.setDirectory(folder);
 }
@@ -200,7 +197,7 @@ bool confirmSave(QWidget *parent, const QString &path)
     if (KindOf(path) == PathKind::Missing)
         return ShowConfirmation(parent, CreatePromptText(path));
     // Qt's dialog asked already, for every name it can read.
-    if (FileNameBytes(path) == QFile::encodeName(path))
+    if (!HoldsStrayBytes(path))
         return true;
     return ShowConfirmation(parent, ReplacePromptText(path));
 }

@@ -26,6 +26,8 @@ bool EnterFolder(const QString &folder)
 QString AbsolutePath(const QString &path)
 {
     // QDir::cleanPath works on the text alone, so held bytes pass unharmed.
+    if (path.isEmpty())
+        return path;
     if (path.startsWith(QLatin1Char('/')))
         return QDir::cleanPath(path);
     return QDir::cleanPath(CurrentFolder() + QLatin1Char('/') + path);

@@ -13,7 +13,8 @@ QString CurrentFolder();
 bool EnterFolder(const QString &folder);
 
 // path made whole against the working directory, "." and ".." and doubled
-// slashes taken out, as QFileInfo::absoluteFilePath gives it.
+// slashes taken out, as QFileInfo::absoluteFilePath gives it; empty stays
+// empty.
 QString AbsolutePath(const QString &path);
 // The folder a path is in, "/" for a name in the root: the text before the
 // last slash, "." for a name without one.

@@ -123,6 +123,7 @@ void TestFileNames::namesFromBytes()
     const QString name = FileNameFromBytes(bytes);
     QCOMPARE(FileNameBytes(name), bytes);
     QCOMPARE(ShownFileName(name), shown);
+    QCOMPARE(HoldsStrayBytes(name), shown.contains(QStringLiteral("\\x")));
     // A valid name is the text Qt reads, a byte order mark aside.
     if (QString::fromUtf8(bytes).toUtf8() == bytes && !bytes.startsWith("\xef\xbb\xbf")) {
         QCOMPARE(name, QFile::decodeName(bytes));

@@ -100,6 +100,15 @@ QByteArray FileNameBytes(const QString &name)
     return bytes;
 }
 
+bool HoldsStrayBytes(const QString &name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (HeldByteAt(name, i) >= 0)
+            return true;
+    }
+    return false;
+}
+
 QString ShownFileName(const QString &name)
 {
     static constexpr char kHex[] = "0123456789abcdef";

@@ -19,6 +19,10 @@ QByteArray FileNameBytes(const QString &name);
 // The byte name holds at i, or -1 where a character is.
 int HeldByteAt(const QString &name, qsizetype i);
 
+// Whether name holds a byte that is no UTF-8: Qt's own file classes, and
+// its file dialog, take it for another name.
+bool HoldsStrayBytes(const QString &name);
+
 // The name as a message shows it: each held byte as \xHH (\xff), the rest
 // as it is.
 QString ShownFileName(const QString &name);
