@@ -10,8 +10,7 @@
 
 // Files reached by the bytes of their names, so that a test of names that
 // are not UTF-8 makes and checks them without the program's code or Qt's
-// file classes, which would read those names as other ones. Header only, so
-// the core's tests use it too.
+// file classes, which would read those names as other ones.
 
 // The bytes of the file at path, or nothing.
 inline std::optional<QByteArray> BytesAt(const QByteArray &path)
