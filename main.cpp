@@ -1,4 +1,4 @@
-#include "ui/ProgramStart.h"
+#include "commandline/ProgramStart.h"
 
 int main(int argc, char *argv[])
 {

@@ -658,9 +658,9 @@ void BM_RecoveryCopy(benchmark::State &state)
         return;
     }
     const RecoveryOrigin origin {editor().path("full.orv"), QDir::currentPath()};
-    CommandShell &shell = editor().form->shell();
+    EditorControls &controls = editor().form->editorControls();
     measureCommand(state, noSetup, [&] {
-        if (HasUnsavedChanges(shell))
+        if (HasUnsavedChanges(controls))
             store.write(CircuitFileBytes(sheet()), origin);
     });
     store.remove();
@@ -692,7 +692,7 @@ void BM_RecoveryLag(benchmark::State &state)
 {
     MainWindow &form = *editor().form;
     toEditing(Cells::Full, false);
-    form.shell().savedCircuit = CircuitFileBytes(sheet());
+    form.editorControls().savedCircuit = CircuitFileBytes(sheet());
     const QString folder = editor().path("state-lag/calvex");
     for (auto _ : state) {
         RecoveryKeeper *keeper = KeepRecoveryCopies(form, folder);

@@ -46,9 +46,9 @@ PictureCell readCell(const CircuitCell &circuitCell, QStringList &problems)
 
 } // namespace
 
-CircuitPicture ReadCircuitPicture(const Circuit &circuit, const QString &name)
+CircuitPicture CircuitAsPicture(const Circuit &circuit, const QString &name)
 {
-    const Dimensions d = ReadDimensions(circuit);
+    const Dimensions d = CheckedDimensions(circuit);
     CircuitPicture picture;
     picture.name = name;
     picture.qubits = d.qubits;

@@ -32,7 +32,7 @@ QList<QByteArray> CircuitTextLines(const Circuit &circuit)
     return lines;
 }
 
-QByteArray CircuitFileBytes(const Circuit &circuit)
+QByteArray CircuitAsFileBytes(const Circuit &circuit)
 {
     const Dimensions d = ParseDimensions(circuit);
 
@@ -102,7 +102,7 @@ Circuit CircuitFromLines(const QList<QByteArray> &lines)
 QList<int> KeptCutLines(const Circuit &circuit, const QList<int> &cutLines)
 {
     Circuit cutToSize = circuit; // shares every text
-    ApplyDimensions(cutToSize);
+    CutToDimensions(cutToSize);
     QList<int> kept;
     int lineNumber = 2;
     forEachTextLine(cutToSize, [&](const QByteArray &text) {

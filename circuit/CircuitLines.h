@@ -20,7 +20,7 @@ QList<QByteArray> CircuitTextLines(const Circuit &circuit);
 // The file's bytes for the circuit. The counts are parsed first, so a count
 // that is not an integer raises ConvertError before anything is written;
 // they are not range-checked.
-QByteArray CircuitFileBytes(const Circuit &circuit);
+QByteArray CircuitAsFileBytes(const Circuit &circuit);
 
 // Reads the first kCircuitFileLines lines of a file, as bytes without their
 // line ends: lines past the end of a short file are empty, and nothing after

@@ -49,7 +49,7 @@ bool planCounts(const Circuit &circuit, RunPlan &plan, Dimensions &d)
     }
     plan.files << registers;
     plan.progress << kExportProgress[1];
-    return !(plan.failure = tryReading([&] { d = ReadDimensions(circuit); }));
+    return !(plan.failure = tryReading([&] { d = CheckedDimensions(circuit); }));
 }
 
 // The phase file; false when Run ends in it.

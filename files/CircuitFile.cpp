@@ -7,7 +7,7 @@
 
 QByteArray CircuitFileBytes(const CircuitSheet &sheet)
 {
-    return CircuitFileBytes(ReadCircuit(sheet));
+    return CircuitAsFileBytes(ReadCircuit(sheet));
 }
 
 std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet)

@@ -12,7 +12,7 @@
 
 class QWidget;
 
-// The bytes Save would write for the sheet as it stands (CircuitFileBytes
+// The bytes Save would write for the sheet as it stands (CircuitAsFileBytes
 // of its circuit); a count that is not an integer raises ConvertError.
 QByteArray CircuitFileBytes(const CircuitSheet &sheet);
 // As above, or nothing where Save could not write the sheet.

@@ -13,7 +13,7 @@
 
 CircuitPicture ReadCircuitPicture(const CircuitSheet &sheet, const QString &name)
 {
-    return ReadCircuitPicture(ReadCircuit(sheet), name);
+    return CircuitAsPicture(ReadCircuit(sheet), name);
 }
 
 QByteArray PicturePng(const CircuitPicture &picture, const PictureOptions &options)

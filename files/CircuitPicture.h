@@ -9,7 +9,7 @@
 #include "sheet/CircuitSheet.h"
 
 // The picture of the circuit the sheet holds, as an Open left it
-// (ReadCircuitPicture of its circuit).
+// (CircuitAsPicture of its circuit).
 CircuitPicture ReadCircuitPicture(const CircuitSheet &sheet, const QString &name);
 
 // The SVG drawn by Qt at twice its size, on its background (transparent

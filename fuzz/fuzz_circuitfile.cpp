@@ -59,7 +59,7 @@ std::optional<Circuit> open(const QByteArray &bytes, QList<int> *cut = nullptr,
     if (lines)
         *lines = read;
     try {
-        ApplyDimensions(circuit);
+        CutToDimensions(circuit);
     } catch (const ConvertError &) {
         return std::nullopt;
     } catch (const RangeError &) {
@@ -70,7 +70,7 @@ std::optional<Circuit> open(const QByteArray &bytes, QList<int> *cut = nullptr,
 
 QByteArray save(const Circuit &circuit)
 {
-    const QByteArray bytes = CircuitFileBytes(circuit);
+    const QByteArray bytes = CircuitAsFileBytes(circuit);
     if (bytes.count("\r\n") != kCircuitFileLines || !bytes.endsWith("\r\n"))
         FuzzFail("a saved file does not have 266 lines ended by CR LF");
     return bytes;

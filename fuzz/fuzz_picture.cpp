@@ -24,7 +24,7 @@ namespace {
 
 void drawPicture(const Circuit &circuit)
 {
-    const CircuitPicture picture = ReadCircuitPicture(circuit, QStringLiteral("input.orv"));
+    const CircuitPicture picture = CircuitAsPicture(circuit, QStringLiteral("input.orv"));
     QXmlStreamReader xml(PictureSvg(picture));
     while (!xml.atEnd())
         xml.readNext();
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         line.truncate(kMaxTextLength);
     Circuit circuit = CircuitFromLines(lines);
     try {
-        ApplyDimensions(circuit);
+        CutToDimensions(circuit);
     } catch (const CalvexError &) {
         return 0; // Open refuses the counts: no picture
     }

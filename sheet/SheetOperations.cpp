@@ -47,7 +47,7 @@ void SetCircuitTexts(CircuitSheet &sheet, const Circuit &circuit)
 
 Dimensions ReadDimensions(const CircuitSheet &sheet)
 {
-    return ReadDimensions(sheet.qubitCount->currentText(), sheet.stepCount->currentText());
+    return CheckedDimensions(sheet.qubitCount->currentText(), sheet.stepCount->currentText());
 }
 
 void ApplyDimensions(CircuitSheet &sheet)

@@ -137,7 +137,7 @@ void TestCircuit::dimensions()
 
     const Circuit circuit = circuitOf(qubits, steps);
     Dimensions d;
-    QCOMPARE(ErrorRaisedBy([&] { d = ReadDimensions(circuit); }), raised);
+    QCOMPARE(ErrorRaisedBy([&] { d = CheckedDimensions(circuit); }), raised);
     if (raised == QLatin1String("nothing")) {
         QCOMPARE(d.qubits, readQubits);
         QCOMPARE(d.steps, readSteps);
@@ -151,7 +151,7 @@ void TestCircuit::applyDimensionsResetsCellsOutside()
     circuit.cell(7, 15).gateItem = 3;
     const Circuit before = circuit;
 
-    ApplyDimensions(circuit);
+    CutToDimensions(circuit);
 
     for (int r = 0; r < kRows; ++r) {
         QCOMPARE(circuit.states[std::size_t(r)], before.states[std::size_t(r)]);
@@ -171,7 +171,7 @@ void TestCircuit::applyDimensionsResetsCellsOutside()
 
     Circuit unreadable = circuitOf("2", "17", {}, {{"1:H", "2:H", "3:H", "4:H"}});
     QVERIFY(ErrorRaisedBy([&] {
-                ApplyDimensions(unreadable);
+                CutToDimensions(unreadable);
             }).startsWith(QLatin1String("RangeError")));
     QCOMPARE(unreadable.cell(0, 3).gate, QByteArray("H"));
 }
@@ -237,7 +237,7 @@ void TestCircuit::fileLinesBothWays()
     circuit.cell(7, 15).phase = "last";
     circuit.cell(7, 15).gate = "Ft2";
 
-    const QByteArray bytes = CircuitFileBytes(circuit);
+    const QByteArray bytes = CircuitAsFileBytes(circuit);
     const QByteArrayList lines = bytes.split('\n');
     QCOMPARE(lines.size(), kCircuitFileLines + 1);
     QCOMPARE(lines.last(), QByteArray());
@@ -265,7 +265,7 @@ void TestCircuit::fileLinesBothWays()
     const Circuit back = CircuitFromLines(read);
     QCOMPARE(back.qubitCount, QByteArray("2"));
     QCOMPARE(CircuitTextLines(back).mid(2), CircuitTextLines(circuit).mid(2));
-    QCOMPARE(CircuitFileBytes(back), bytes);
+    QCOMPARE(CircuitAsFileBytes(back), bytes);
     // Nothing chosen: a read circuit is texts only.
     QCOMPARE(back.cell(0, 0).gateItem, -1);
     QCOMPARE(back.stateItems[0], -1);
@@ -279,12 +279,12 @@ void TestCircuit::fileLinesBothWays()
 
 void TestCircuit::fileBytesNeedIntegerCounts()
 {
-    QCOMPARE(ErrorRaisedBy([] { CircuitFileBytes(circuitOf("two", "x")); }),
+    QCOMPARE(ErrorRaisedBy([] { CircuitAsFileBytes(circuitOf("two", "x")); }),
              QStringLiteral("ConvertError: 'two' is not a valid integer value"));
-    QCOMPARE(ErrorRaisedBy([] { CircuitFileBytes(circuitOf("2", "x")); }),
+    QCOMPARE(ErrorRaisedBy([] { CircuitAsFileBytes(circuitOf("2", "x")); }),
              QStringLiteral("ConvertError: 'x' is not a valid integer value"));
     // Not range-checked: what was saved can be opened and reported there.
-    QVERIFY(CircuitFileBytes(circuitOf("99", "-1")).startsWith("99\r\n-1\r\n"));
+    QVERIFY(CircuitAsFileBytes(circuitOf("99", "-1")).startsWith("99\r\n-1\r\n"));
 }
 
 void TestCircuit::readsFileLines()

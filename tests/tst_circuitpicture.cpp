@@ -577,7 +577,7 @@ static CircuitPicture widestCharacters()
     circuit.cell(1, 1).gate = "Cntr";
     circuit.cell(0, 2).gate = QByteArray(12, '\x8C');
     circuit.cell(1, 2).gate = QByteArray(12, '\x9C');
-    return ReadCircuitPicture(circuit, QStringLiteral("widest.orv"));
+    return CircuitAsPicture(circuit, QStringLiteral("widest.orv"));
 }
 
 void TestCircuitPicture::inkLiesInItsBoxesAndNowhereElse_data()
@@ -1029,7 +1029,7 @@ void TestCircuitPicture::texKeepsTextsAsTyped()
     QTemporaryDir dir;
     WriteFileBytes(
         dir.filePath(QStringLiteral("typed.tex")),
-        quantikzDocument(PictureTex(ReadCircuitPicture(circuit, QStringLiteral("typed.orv")))));
+        quantikzDocument(PictureTex(CircuitAsPicture(circuit, QStringLiteral("typed.orv")))));
     const QByteArray failure = compileFails(dir.path(), QStringLiteral("typed.tex"));
     QVERIFY2(failure.isEmpty(), failure.constData());
     QProcess text;

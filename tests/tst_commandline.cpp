@@ -1,3 +1,4 @@
+#include "commandline/CommandLine.h"
 #include "files/Export.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
@@ -6,7 +7,6 @@
 #include "support/SheetFixture.h"
 #include "text/Errors.h"
 #include "text/Version.h"
-#include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/Startup.h"
 

@@ -5,9 +5,9 @@
 // on Qt's Wayland plugin. Each case is skipped, saying why, where its tools
 // are missing; elsewhere the suite runs on the offscreen platform.
 
+#include "commandline/CommandLine.h"
 #include "support/CircuitFiles.h"
 #include "support/SheetFixture.h"
-#include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/Startup.h"
 

@@ -2,6 +2,7 @@
 // nothing would be lost, offered back after the editor died, never taken
 // from a running editor or read from a folder that is not the user's own.
 
+#include "commandline/CommandLine.h"
 #include "commands/Commands.h"
 #include "files/CircuitFile.h"
 #include "filesystem/RecoveryStore.h"
@@ -14,7 +15,6 @@
 #include "support/SheetFixture.h"
 #include "support/SheetState.h"
 #include "support/TestChild.h"
-#include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/RecoveryKeeper.h"
 #include "ui/Startup.h"
@@ -630,7 +630,7 @@ void TestRecovery::leftCopyIsOffered()
         QVERIFY(!sheet.qubitCount->isEnabled());
         QVERIFY(sheet.cells[0].param->isEnabled());
         QCOMPARE(QDir::currentPath(), then);
-        QVERIFY(HasUnsavedChanges(window.shell()));
+        QVERIFY(HasUnsavedChanges(window.editorControls()));
         if (withOrigin)
             QCOMPARE(window.saveDialog()->selectedFiles(), QStringList {origin});
         // Now this editor's copy: the left one is gone, and no other start
@@ -641,9 +641,9 @@ void TestRecovery::leftCopyIsOffered()
         QVERIFY(other.leftCopies().empty());
     } else {
         QCOMPARE(CircuitFileBytes(sheet),
-                 withFile ? typedCircuit(QStringLiteral("90")) : window.shell().savedCircuit);
+                 withFile ? typedCircuit(QStringLiteral("90")) : window.editorControls().savedCircuit);
         QCOMPARE(QFileInfo::exists(left), answer == Answer::Cancel);
-        QVERIFY(!HasUnsavedChanges(window.shell()));
+        QVERIFY(!HasUnsavedChanges(window.editorControls()));
         // Cancel: offered again at a later start; No: never again.
         RecoveryStore later;
         QCOMPARE(later.leftCopies().size(), answer == Answer::Cancel ? 1u : 0u);

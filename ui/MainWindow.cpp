@@ -155,17 +155,17 @@ MainWindow::MainWindow(QWidget *parent)
     if (!m_scroller)
         layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_shell.sheet = &m_sheet;
-    m_shell.buttonAccept = m_acceptButton;
-    m_shell.buttonExport = m_runButton;
-    m_shell.saveToolButton = m_toolButtons[2];
-    m_shell.runToolButton = m_toolButtons[3];
-    m_shell.saveAs = m_saveAsAction;
-    m_shell.run = m_runAction;
-    m_shell.status = m_statusPanels;
-    m_shell.progress = m_runProgress;
-    m_shell.defaultButton = &m_defaultButton;
-    m_shell.window = this;
+    m_editorControls.sheet = &m_sheet;
+    m_editorControls.buttonAccept = m_acceptButton;
+    m_editorControls.buttonExport = m_runButton;
+    m_editorControls.saveToolButton = m_toolButtons[2];
+    m_editorControls.runToolButton = m_toolButtons[3];
+    m_editorControls.saveAs = m_saveAsAction;
+    m_editorControls.run = m_runAction;
+    m_editorControls.status = m_statusPanels;
+    m_editorControls.progress = m_runProgress;
+    m_editorControls.defaultButton = &m_defaultButton;
+    m_editorControls.window = this;
     m_defaultButton.set(m_acceptButton);
 
     qApp->installEventFilter(this);

@@ -43,7 +43,7 @@ public:
     ~MainWindow() override;
 
     CircuitSheet &sheet() { return m_sheet; }
-    CommandShell &shell() { return m_shell; }
+    EditorControls &editorControls() { return m_editorControls; }
     QWidget *clientArea() const { return m_client; }
     QPushButton *defaultButton() const { return m_defaultButton.button(); }
     QFileDialog *saveDialog();
@@ -138,7 +138,7 @@ private:
     SheetControls m_controls;
     CircuitSheet m_sheet;
     DefaultButton m_defaultButton;
-    CommandShell m_shell;
+    EditorControls m_editorControls;
 
     QFileDialog *m_saveDialog = nullptr;
     QFileDialog *m_openDialog = nullptr;

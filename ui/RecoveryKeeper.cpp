@@ -2,13 +2,13 @@
 
 #include "circuit/Circuit.h"
 #include "circuit/CircuitLines.h"
+#include "commandline/Terminal.h"
 #include "commands/Commands.h"
 #include "commands/RunCommand.h"
 #include "files/CircuitFile.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "text/Errors.h"
-#include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -57,7 +57,7 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
         connect(selector, &QComboBox::editTextChanged, this, &RecoveryKeeper::changed);
 
     // The keeper may go before the window does.
-    window.shell().circuitSaved = [keeper = QPointer<RecoveryKeeper>(this)](const QString &file) {
+    window.editorControls().circuitSaved = [keeper = QPointer<RecoveryKeeper>(this)](const QString &file) {
         if (keeper)
             keeper->discard(file);
     };
@@ -68,7 +68,7 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
     connect(&window, &MainWindow::closingAnswered, this, [this] { discard(m_circuitFile); });
 }
 
-// The shell's callback is left alone: when the window goes, its shell is gone
+// The controls' callback is left alone: when the window goes, its controls are gone
 // before its children are, and a keeper that goes first is guarded against.
 RecoveryKeeper::~RecoveryKeeper() = default;
 
@@ -114,7 +114,7 @@ void RecoveryKeeper::writeNow()
 {
     m_timer.stop();
     m_pending = false;
-    if (!HasUnsavedChanges(m_window.shell())) {
+    if (!HasUnsavedChanges(m_window.editorControls())) {
         m_store->remove(); // typed back to what was saved
         m_written.clear();
         return;
@@ -154,7 +154,7 @@ QString RecoveryKeeper::refusal(const QString &path)
     // Open's own reading and checks, on the circuit as a value: the window's
     // sheet changes only for a copy that opens.
     try {
-        ReadDimensions(CircuitFromLines(ReadCircuitFileLines(path)));
+        CheckedDimensions(CircuitFromLines(ReadCircuitFileLines(path)));
     } catch (const CalvexError &error) {
         return error.message();
     }
@@ -168,7 +168,7 @@ bool RecoveryKeeper::restore(LeftCopy &copy)
         // The folder it was in; one that is gone leaves the one started in.
         if (!copy.origin.workingDirectory.isEmpty())
             QDir::setCurrent(copy.origin.workingDirectory);
-        OpenUnsavedCircuit(m_window.shell(), copy.path);
+        OpenUnsavedCircuit(m_window.editorControls(), copy.path);
         m_store->adopt(copy);
         restored = true;
     });

@@ -1,11 +1,13 @@
 #include "ui/Startup.h"
 
+#include "commandline/CommandLine.h"
+#include "commandline/HelpText.h"
+#include "commandline/PictureMode.h"
+#include "commandline/Terminal.h"
 #include "files/CircuitPicture.h"
 #include "filesystem/RegularFile.h"
 #include "filesystem/Temporaries.h"
 #include "text/Version.h"
-#include "ui/CommandLine.h"
-#include "ui/HeadlessSession.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramIcon.h"
 #include "ui/RecoveryKeeper.h"
@@ -175,7 +177,7 @@ int drawWithGuiLibrary(const CommandLine &line, char *program)
     const QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Calvex"));
     IgnoreFileSizeSignal();
-    return DrawCircuitPicture(line, WritePicture);
+    return RunPictureMode(line, WritePicture);
 }
 
 } // namespace
@@ -246,8 +248,7 @@ QString NoDisplayText(const CommandLine &line)
 
 int RunWindowPart(int argc, char *argv[])
 {
-    SetColourNames(colourNamed);
-    const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv));
+    const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv), colourNamed);
     switch (line.mode) {
     case CommandLine::Mode::Picture:
         return drawWithGuiLibrary(line, argv[0]);

@@ -37,8 +37,3 @@ private:
     bool m_failed = false;
     bool m_outputLost = false; // standard output could not be written
 };
-
-// Without a window, standard error carries the program's own lines only:
-// Qt's notices about the environment (no runtime folder under cron, say)
-// are nothing the user asked for. Its errors still get through.
-void PassOnlyQtErrors();

@@ -1,10 +1,13 @@
-#include "ui/ProgramStart.h"
+#include "commandline/ProgramStart.h"
 
+#include "commandline/CommandLine.h"
+#include "commandline/ExportMode.h"
+#include "commandline/HelpText.h"
+#include "commandline/PictureMode.h"
+#include "commandline/StandardStreams.h"
+#include "commandline/Terminal.h"
 #include "filesystem/RegularFile.h"
-#include "filesystem/StandardStreams.h"
 #include "text/Version.h"
-#include "ui/CommandLine.h"
-#include "ui/HeadlessSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,11 +96,10 @@ int RunCalvex(int argc, char *argv[])
         PrintLinesOnStandardError(UsageText());
         return kExitUsage;
     case CommandLine::Mode::Export:
-        return runOnCore(argv[0], [&line] { return ExportCircuitFiles(line); });
+        return runOnCore(argv[0], [&line] { return RunExportMode(line); });
     case CommandLine::Mode::Picture:
         if (!PictureNeedsFonts(line) && !line.colourNamesWanted) {
-            return runOnCore(argv[0],
-                             [&line] { return DrawCircuitPicture(line, WriteCorePicture); });
+            return runOnCore(argv[0], [&line] { return RunPictureMode(line, WriteCorePicture); });
         }
         break;
     case CommandLine::Mode::Editor:

@@ -1,32 +1,12 @@
-#include "ui/HeadlessSession.h"
+#include "commandline/HeadlessSession.h"
 
 #include "circuit/CircuitLines.h"
+#include "commandline/CommandLine.h"
+#include "commandline/Terminal.h"
 #include "text/Errors.h"
-#include "ui/CommandLine.h"
 
 #include <QDir>
 #include <QList>
-
-namespace {
-
-QtMessageHandler g_qtHandler = nullptr;
-
-void passOnlyErrors(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type != QtCriticalMsg && type != QtFatalMsg)
-        return;
-    if (g_qtHandler)
-        g_qtHandler(type, context, text);
-    else
-        PrintOnStandardError(qFormatLogMessage(type, context, text) + QLatin1Char('\n'));
-}
-
-} // namespace
-
-void PassOnlyQtErrors()
-{
-    g_qtHandler = qInstallMessageHandler(passOnlyErrors);
-}
 
 HeadlessSession::HeadlessSession()
     : m_startFolder(QDir::currentPath())
@@ -39,7 +19,7 @@ std::optional<Circuit> HeadlessSession::open(const QString &file)
     try {
         QList<int> cutLines;
         Circuit circuit = CircuitFromLines(ReadCircuitFileLines(absolutePath(file), &cutLines));
-        ApplyDimensions(circuit);
+        CutToDimensions(circuit);
         const QList<int> kept = KeptCutLines(circuit, cutLines);
         if (!kept.isEmpty())
             report(file, CutLinesText(kept));

@@ -1,4 +1,4 @@
-#include "filesystem/StandardStreams.h"
+#include "commandline/StandardStreams.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,0 +1,74 @@
+#include "commandline/HelpText.h"
+
+#include "circuit/Run.h"
+#include "text/Version.h"
+
+QString UsageText()
+{
+    return QStringLiteral("Usage: calvex [FILE]\n"
+                          "       calvex --export FILE... [--output DIR]\n"
+                          "       calvex --picture FILE [--output OUT]\n"
+                          "       calvex --help | --version\n");
+}
+
+QString HelpText()
+{
+    return UsageText()
+        + QStringLiteral(
+              "\n"
+              "Edits quantum circuits of up to 8 qubits by 16 steps, kept in circuit\n"
+              "files (.orv). With FILE, the editor starts with FILE open, as File > Open...\n"
+              "opens it.\n"
+              "\n"
+              "With --export no window opens and no display is needed: each FILE is\n"
+              "opened and Run as in the editor, which writes the simulator's four files\n"
+              "  %1  %2  %3  %4\n"
+              "into FILE's folder, or into DIR. Files exported into the same folder\n"
+              "replace each other's export. For each FILE that Run went through, standard\n"
+              "output gets a line \"FILE: \" and the fill counts Run shows in the status\n"
+              "bar; each message the editor would show in a box goes to standard error\n"
+              "as \"calvex: FILE: message\", and the next FILE follows.\n"
+              "\n"
+              "With --picture no window opens either: FILE is drawn as Run would export\n"
+              "it, into OUT or else FILE's name with .svg. OUT's extension chooses the\n"
+              "format: .svg, .png (twice the SVG's size), .pdf (the same drawing as vector\n"
+              "PDF) or .tex (a quantikz environment). A Cntr joins the CPh, CN, CCN, Ft1\n"
+              "and Ft2 of its step: CN and CCN become targets, CPh a dot with its phase.\n"
+              "A phase Run would refuse is drawn as written, in red, and its message goes\n"
+              "to standard error as \"calvex: FILE: message\"; the picture is still written.\n"
+              "\n"
+              "Options:\n"
+              "  --export          Export each FILE without opening a window.\n"
+              "  --picture         Draw FILE as a picture without opening a window.\n"
+              "  -o, --output DIR  Write the export files into DIR (with --export).\n"
+              "  -o, --output OUT  Write the picture to OUT (with --picture).\n"
+              "  --background COLOR\n"
+              "                    Paint the SVG, PNG or PDF picture's background: none\n"
+              "                    (transparent, the default), a colour name or #rrggbb.\n"
+              "  --qubit0 top|bottom\n"
+              "                    Draw qubit 0 as the top or, as the editor does and by\n"
+              "                    default, the bottom wire.\n"
+              "  --standalone      Make the .tex picture a whole document for pdflatex.\n"
+              "  -h, --help        Show this help and exit.\n"
+              "  -v, --version     Show the version and exit.\n"
+              "\n"
+              "Examples:\n"
+              "  calvex --picture road.orv -o road.pdf                  # vector PDF\n"
+              "  calvex --picture road.orv -o road.png --background white\n"
+              "  calvex --picture road.orv --qubit0 top                 # qubit 0 on top\n"
+              "  calvex --picture road.orv -o road.tex --standalone     # pdflatex road.tex\n"
+              "\n"
+              "The editor also takes Qt's own options, such as -style windows.\n"
+              "\n"
+              "Exit status:\n"
+              "  0  no FILE gave a message\n"
+              "  1  a FILE gave a message, DIR is missing, or the editor found no display\n"
+              "  2  usage error\n")
+              .arg(QLatin1String(kDimensionsFile), QLatin1String(kRegistersFile),
+                   QLatin1String(kPhasesFile), QLatin1String(kGatesFile));
+}
+
+QString VersionText()
+{
+    return QStringLiteral("calvex " CALVEX_VERSION "\n");
+}

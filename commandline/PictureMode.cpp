@@ -1,0 +1,91 @@
+#include "commandline/PictureMode.h"
+
+#include "circuit/CircuitAsPicture.h"
+#include "circuit/PicturePdf.h"
+#include "circuit/PictureSvg.h"
+#include "circuit/PictureTex.h"
+#include "commandline/CommandLine.h"
+#include "commandline/HeadlessSession.h"
+#include "filesystem/WholeFile.h"
+#include "text/Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace {
+
+// True when both paths reach one file, through whatever links or spelling.
+bool isSameFile(const QString &a, const QString &b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
+void WriteCorePicture(const CircuitPicture &picture, PictureFormat format, const QString &path,
+                      const PictureOptions &options)
+{
+    switch (format) {
+    case PictureFormat::Tex:
+        WriteWholeFile(path, PictureTex(picture, options));
+        return;
+    case PictureFormat::Pdf:
+        WriteWholeFile(path, PicturePdf(picture, options));
+        return;
+    case PictureFormat::Svg:
+    case PictureFormat::Png:
+        break;
+    }
+    WriteWholeFile(path, PictureSvg(picture, options));
+}
+
+bool PictureNeedsFonts(const CommandLine &line)
+{
+    const QString output
+        = line.output.isEmpty() ? DefaultPicturePath(line.files.value(0)) : line.output;
+    return PictureFormatOf(output).value_or(PictureFormat::Svg) == PictureFormat::Png;
+}
+
+int RunPictureMode(const CommandLine &line, const PictureWriter &write)
+{
+    HeadlessSession session;
+    const QString &file = line.files.constFirst();
+    const QString output = line.output.isEmpty() ? DefaultPicturePath(file) : line.output;
+    const PictureFormat format = PictureFormatOf(output).value_or(PictureFormat::Svg);
+    // Both as given, from the starting folder.
+    const QString outputPath = session.absolutePath(output);
+    // A circuit named like a picture (circuit.svg) must not be drawn over.
+    if (isSameFile(session.absolutePath(file), outputPath)) {
+        session.report(output,
+                       QStringLiteral("The picture would replace the circuit file; "
+                                      "name another with --output"));
+        return session.exitStatus();
+    }
+    const std::optional<Circuit> circuit = session.open(file);
+    if (!circuit)
+        return session.exitStatus();
+    try {
+        const CircuitPicture picture = CircuitAsPicture(*circuit, QFileInfo(file).fileName());
+        for (const QString &problem : picture.problems)
+            session.report(file, problem);
+        try {
+            write(picture, format, outputPath, line.picture);
+        } catch (const InOutError &error) {
+            // The picture's own file failed, not FILE: the line names it.
+            session.report(output, ErrorReportText(error.message()));
+        }
+    } catch (const CalvexError &error) {
+        session.report(file, ErrorReportText(error.message()));
+    } catch (const std::bad_alloc &) {
+        session.report(file, ErrorReportText(QStringLiteral("Out of memory")));
+    }
+    return session.exitStatus();
+}
