@@ -143,7 +143,7 @@ QasmTranslation TranslateToQasm(const Circuit &circuit, const QString &sourceNam
         translation.refusal = QString::fromLatin1(kPhaseRangeMessage);
         return translation;
     }
-    const Dimensions d = ReadDimensions(circuit);
+    const Dimensions d = CheckedDimensions(circuit);
     QList<QList<int>> gates(d.qubits, QList<int>(d.steps, 0));
     QList<QList<int>> phases(d.qubits, QList<int>(d.steps, 0));
     for (const GateChoice &choice : plan.gates)

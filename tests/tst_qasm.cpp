@@ -418,7 +418,7 @@ void TestQasm::everyTestCircuitIsRead()
                 continue;
             Circuit circuit = CircuitFromLines(ReadCircuitFileLines(source));
             try {
-                ApplyDimensions(circuit);
+                CutToDimensions(circuit);
             } catch (const CalvexError &) {
                 continue; // Open refuses it
             }
@@ -433,7 +433,7 @@ void TestQasm::everyTestCircuitIsRead()
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(translation.text);
             translations << path;
-            qubits << std::max(1, ReadDimensions(circuit).qubits);
+            qubits << std::max(1, CheckedDimensions(circuit).qubits);
         }
     }
     QVERIFY(translations.size() > 10);
