@@ -78,7 +78,7 @@ public:
             else if (isGate(item, "Ph"))
                 m_body += "u1(" + radians(m_phases[q][s]) + ") " + qubit(q) + ";\n";
             else
-                opaque(s, q, {}, opaqueCells);
+                opaque(s, q, {}, 1, opaqueCells);
         }
         if (!controls.joined())
             return;
@@ -86,7 +86,7 @@ public:
             const int item = items[target];
             const QByteArray operands = qubitList(controls.controls) + ", " + qubit(target);
             if (!controls.textbook)
-                opaque(s, target, controls.controls, opaqueCells);
+                opaque(s, target, controls.controls, int(controls.controlled.size()), opaqueCells);
             else if (isGate(item, "CN"))
                 m_body += "cx " + operands + ";\n";
             else if (isGate(item, "CCN"))
@@ -100,7 +100,10 @@ public:
     QByteArray body() const { return m_body; }
 
 private:
-    void opaque(int s, int q, const QList<int> &controls, QList<QasmOpaqueCell> &opaqueCells)
+    // Cell (q, s) as an opaque gate taking controls first, one of sharers
+    // gates that they control.
+    void opaque(int s, int q, const QList<int> &controls, int sharers,
+                QList<QasmOpaqueCell> &opaqueCells)
     {
         const QString gate = gateName(m_gates[q][s]);
         QString name = gate.toLower();
@@ -118,7 +121,7 @@ private:
         QList<int> operands = controls;
         operands << q;
         m_body += id + '(' + radians(m_phases[q][s]) + ") " + qubitList(operands) + ";\n";
-        opaqueCells << QasmOpaqueCell {q, s, gate, name};
+        opaqueCells << QasmOpaqueCell {q, s, gate, name, int(controls.size()), sharers};
     }
 
     const QList<QList<int>> &m_gates; // GateTable items, [qubit][step]
@@ -180,8 +183,19 @@ QasmTranslation TranslateToQasm(const Circuit &circuit, const QString &sourceNam
 
 QString QasmOpaqueCellText(const QasmOpaqueCell &cell)
 {
+    QString what = cell.gate; // an Ft gate is read by no textbook, on a line or not
+    if (cell.gate == QLatin1String("Cntr"))
+        what = QStringLiteral("a Cntr that controls nothing");
+    else if (cell.gate.startsWith(QLatin1String("Ft")))
+        what = cell.gate;
+    else if (cell.sharers > 1)
+        what += QStringLiteral(", one of %1 gates on one line,").arg(cell.sharers);
+    else if (cell.controls == 0)
+        what += QStringLiteral(" without a Cntr");
+    else
+        what += QStringLiteral(" with %1 Cntr").arg(cell.controls);
     return QStringLiteral("step %1, q[%2]: %3 has no textbook reading")
         .arg(cell.step + 1)
         .arg(cell.qubit)
-        .arg(cell.gate);
+        .arg(what);
 }

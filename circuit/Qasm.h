@@ -31,6 +31,8 @@ struct QasmOpaqueCell
     int step = 0; // from 0
     QString gate; // the cell's gate, as Run exports it
     QString name; // the opaque gate's
+    int controls = 0; // the Cntr cells of its step that it takes first
+    int sharers = 1; // the gates those Cntr cells control, this one among them
 };
 
 struct QasmTranslation
@@ -47,6 +49,6 @@ struct QasmTranslation
 // characters escaped so that it stays one comment line.
 QasmTranslation TranslateToQasm(const Circuit &circuit, const QString &sourceName);
 
-// "step 3, q[1]: Ft1 has no textbook reading", steps counted from 1 as the
-// translation's comments count them.
+// "step 3, q[1]: CN with 2 Cntr has no textbook reading", why in a few
+// words, steps counted from 1 as the translation's comments count them.
 QString QasmOpaqueCellText(const QasmOpaqueCell &cell);

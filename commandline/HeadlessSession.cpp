@@ -6,7 +6,10 @@
 #include "text/Errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QList>
+
+#include <sys/stat.h>
 
 HeadlessSession::HeadlessSession()
     : m_startFolder(QDir::currentPath())
@@ -45,9 +48,14 @@ void HeadlessSession::printResult(const QString &file, const QString &text)
 
 void HeadlessSession::report(const QString &subject, const QString &text)
 {
+    warn(subject, text);
+    m_failed = true;
+}
+
+void HeadlessSession::warn(const QString &subject, const QString &text)
+{
     PrintOnStandardError(QStringLiteral("calvex: ") + subject + QStringLiteral(": ") + text
                          + QLatin1Char('\n'));
-    m_failed = true;
 }
 
 QString HeadlessSession::absolutePath(const QString &given) const
@@ -61,4 +69,13 @@ QString HeadlessSession::absolutePath(const QString &given) const
 int HeadlessSession::exitStatus() const
 {
     return m_failed ? kExitFailure : kExitSuccess;
+}
+
+bool IsSameFile(const QString &a, const QString &b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
 }

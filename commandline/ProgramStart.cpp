@@ -4,6 +4,7 @@
 #include "commandline/ExportMode.h"
 #include "commandline/HelpText.h"
 #include "commandline/PictureMode.h"
+#include "commandline/QasmMode.h"
 #include "commandline/StandardStreams.h"
 #include "commandline/Terminal.h"
 #include "filesystem/RegularFile.h"
@@ -97,6 +98,8 @@ int RunCalvex(int argc, char *argv[])
         return kExitUsage;
     case CommandLine::Mode::Export:
         return runOnCore(argv[0], [&line] { return RunExportMode(line); });
+    case CommandLine::Mode::Qasm:
+        return runOnCore(argv[0], [&line] { return RunQasmMode(line); });
     case CommandLine::Mode::Picture:
         if (!PictureNeedsFonts(line) && !line.colourNamesWanted) {
             return runOnCore(argv[0], [&line] { return RunPictureMode(line, WriteCorePicture); });

@@ -1235,6 +1235,7 @@ void TestCircuitPicture::commandLine_data()
     const QByteArray usage("Usage: calvex [FILE]\n"
                            "       calvex --export FILE... [--output DIR]\n"
                            "       calvex --picture FILE [--output OUT]\n"
+                           "       calvex --qasm FILE... [--output OUT|DIR] [--strict]\n"
                            "       calvex --help | --version\n");
 
     QTest::newRow("FILE's name with .svg")

@@ -36,6 +36,7 @@ const QByteArray kEarlier("earlier");
 const QByteArray kUsage("Usage: calvex [FILE]\n"
                         "       calvex --export FILE... [--output DIR]\n"
                         "       calvex --picture FILE [--output OUT]\n"
+                        "       calvex --qasm FILE... [--output OUT|DIR] [--strict]\n"
                         "       calvex --help | --version\n");
 // A literal expectation a row leaves to the window alone.
 const QByteArray kAsTheWindow("<as the window>");
@@ -405,7 +406,7 @@ void TestCommandLine::usage_data()
     } << 2 << QByteArray() << "calvex: --output needs a folder.\n" + kUsage;
     QTest::newRow("--output without --export")
         << QStringList {QStringLiteral("c.orv"), QStringLiteral("-o"), QStringLiteral("out")} << 2
-        << QByteArray() << "calvex: --output goes with --export or --picture.\n" + kUsage;
+        << QByteArray() << "calvex: --output goes with --export, --picture or --qasm.\n" + kUsage;
     QTest::newRow("two files for the editor")
         << QStringList {QStringLiteral("a.orv"), QStringLiteral("b.orv")} << 2 << QByteArray()
         << "calvex: The editor opens one FILE; --export takes several.\n" + kUsage;

@@ -299,8 +299,10 @@ void TestQasm::refusesWhatRunRefuses()
 
 void TestQasm::namesTheCellsWithoutTextbookReading()
 {
-    const Circuit circuit = circuitOf(
-        3, 3, {}, {{":Ft1", ":Cntr", ":I"}, {":I", ":CN", ":Cntr"}, {":H", ":CN", ":I"}});
+    const Circuit circuit = circuitOf(3, 4, {},
+                                      {{":Ft1", ":Cntr", ":I", ":Cntr"},
+                                       {":I", ":CN", ":Cntr", ":Cntr"},
+                                       {":CPh", ":CN", ":I", ":CN"}});
     const QasmTranslation translation = TranslateToQasm(circuit, QStringLiteral("c.orv"));
     QStringList texts;
     QStringList names;
@@ -308,14 +310,21 @@ void TestQasm::namesTheCellsWithoutTextbookReading()
         texts << QasmOpaqueCellText(cell);
         names << cell.name;
     }
-    QCOMPARE(texts,
-             QStringList({QStringLiteral("step 1, q[0]: Ft1 has no textbook reading"),
-                          QStringLiteral("step 2, q[1]: CN has no textbook reading"),
-                          QStringLiteral("step 2, q[2]: CN has no textbook reading"),
-                          QStringLiteral("step 3, q[1]: Cntr has no textbook reading")}));
-    QCOMPARE(names,
-             QStringList({QStringLiteral("ft1"), QStringLiteral("cn_c1"), QStringLiteral("cn_c1"),
-                          QStringLiteral("cntr")}));
+    QCOMPARE(
+        texts,
+        QStringList({QStringLiteral("step 1, q[0]: Ft1 has no textbook reading"),
+                     QStringLiteral("step 1, q[2]: CPh without a Cntr has no textbook reading"),
+                     QStringLiteral("step 2, q[1]: CN, one of 2 gates on one line, has no "
+                                    "textbook reading"),
+                     QStringLiteral("step 2, q[2]: CN, one of 2 gates on one line, has no "
+                                    "textbook reading"),
+                     QStringLiteral("step 3, q[1]: a Cntr that controls nothing has no "
+                                    "textbook reading"),
+                     QStringLiteral("step 4, q[2]: CN with 2 Cntr has no textbook reading")}));
+    QCOMPARE(
+        names,
+        QStringList({QStringLiteral("ft1"), QStringLiteral("cph"), QStringLiteral("cn_c1"),
+                     QStringLiteral("cn_c1"), QStringLiteral("cntr"), QStringLiteral("cn_c2")}));
 }
 
 void TestQasm::simulatedAmplitudes_data()
