@@ -6,7 +6,9 @@
 // says while reading, and any gate it does not know that the file does not
 // declare opaque. state is the simulated state from |0...0>, index bit r
 // being qubit r, for a file without opaque gates (the simulator cannot apply
-// those). The package is found through NODE_PATH.
+// those). With --check first, it prints only the lines of files with
+// problems, and exits with status 1 when there is one. The package is found
+// through NODE_PATH.
 "use strict";
 
 const fs = require("fs");
@@ -56,5 +58,13 @@ function read(file) {
     return result;
 }
 
-for (const file of process.argv.slice(2))
-    process.stdout.write(JSON.stringify(read(file)) + "\n");
+const check = process.argv[2] === "--check";
+let failed = false;
+for (const file of process.argv.slice(check ? 3 : 2)) {
+    const result = read(file);
+    if (check && result.problems.length === 0)
+        continue;
+    failed = failed || result.problems.length > 0;
+    process.stdout.write(JSON.stringify(result) + "\n");
+}
+process.exitCode = check && failed ? 1 : 0;
