@@ -14,7 +14,8 @@
 
 // How a text is shown in a picture: control characters as \xNN, and what
 // no XML or Unicode text can hold (U+FFFE, U+FFFF, a lone surrogate) as
-// \uXXXX, so every character can be seen and every format holds it.
+// \uXXXX (EscapeForm::Picture), so every character can be seen and every
+// format holds it.
 QString PictureVisibleText(const QString &text);
 // The same, a long text cut with an ellipsis.
 QString PictureShownText(const QString &text);

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QList>
 
 #include <sys/stat.h>
 
@@ -20,13 +19,11 @@ std::optional<Circuit> HeadlessSession::open(const QString &file)
     // As the window's Open: the whole file is read before anything is
     // judged, then the counts cut the grid; a failure is its error report.
     try {
-        QList<int> cutLines;
-        Circuit circuit = CircuitFromLines(ReadCircuitFileLines(absolutePath(file), &cutLines));
-        CutToDimensions(circuit);
-        const QList<int> kept = KeptCutLines(circuit, cutLines);
-        if (!kept.isEmpty())
-            report(file, CutLinesText(kept));
-        return circuit;
+        const OpenedCircuit opened = ReadOpenedCircuit(absolutePath(file));
+        opened.raiseRefusal();
+        if (!opened.keptCutLines.isEmpty())
+            report(file, CutLinesText(opened.keptCutLines));
+        return opened.circuit;
     } catch (const CalvexError &error) {
         report(file, ErrorReportText(error.message()));
     } catch (const std::bad_alloc &) {

@@ -33,20 +33,26 @@ void setDimensionsEnabled(EditorControls &controls, bool enabled)
     controls.buttonAccept->setEnabled(enabled);
 }
 
-// Only where the sheet's counts parse, which every caller has just made
-// sure of: at start and after a reset they are "1", after a save or an open
-// they were parsed.
-void markCircuitSaved(EditorControls &controls, const QString &file = QString())
+void markCircuitSaved(EditorControls &controls, const QByteArray &bytes, const QString &file)
 {
-    controls.savedCircuit = CircuitFileBytes(*controls.sheet);
+    controls.savedCircuit = bytes;
     if (controls.circuitSaved)
         controls.circuitSaved(file);
 }
 
-// Loads a file whose folder is already the working directory, then Editing.
-void loadOpenedFile(EditorControls &controls, const QString &file)
+// Only where the sheet's counts parse, which every caller has just made
+// sure of: at start and after a reset they are "1", after a save they were
+// parsed.
+void markCircuitSaved(EditorControls &controls, const QString &file = QString())
 {
-    LoadCircuitFile(*controls.sheet, file, controls.window);
+    markCircuitSaved(controls, CircuitFileBytes(*controls.sheet), file);
+}
+
+// Loads a file already read (its folder is the working directory), then
+// Editing.
+void loadOpenedCircuit(EditorControls &controls, const QString &file, const OpenedCircuit &opened)
+{
+    LoadCircuitFile(*controls.sheet, opened, controls.window);
 
     // Loading changed every control after its box was shown; ending with
     // the area repainted whole spares Qt a dirty rectangle for each.
@@ -54,7 +60,14 @@ void loadOpenedFile(EditorControls &controls, const QString &file)
     // Editing mode; unlike Accept, the status bar and default button stay.
     setDimensionsEnabled(controls, false);
     setRunAndSaveEnabled(controls, true);
-    markCircuitSaved(controls, file);
+    // The sheet now holds the circuit as read: what Save writes is that
+    // value's file, with no need to read the controls back.
+    markCircuitSaved(controls, CircuitAsFileBytes(opened.circuit, opened.dimensions), file);
+}
+
+void loadOpenedFile(EditorControls &controls, const QString &file)
+{
+    loadOpenedCircuit(controls, file, ReadOpenedCircuit(file));
 }
 
 } // namespace
@@ -122,8 +135,9 @@ void AcceptDimensions(EditorControls &controls)
     controls.run->setEnabled(true);
 
     controls.status->setPanelText(0,
-                               QStringLiteral(" ") + controls.sheet->qubitCount->currentText()
-                                   + QStringLiteral(" x ") + controls.sheet->stepCount->currentText());
+                                  QStringLiteral(" ") + controls.sheet->qubitCount->currentText()
+                                      + QStringLiteral(" x ")
+                                      + controls.sheet->stepCount->currentText());
     SetAllCellsEnabled(*controls.sheet, true);
 }
 
@@ -158,10 +172,10 @@ void OpenCircuitFile(EditorControls &controls, const QString &path)
     loadOpenedFile(controls, file);
 }
 
-void OpenUnsavedCircuit(EditorControls &controls, const QString &file)
+void OpenUnsavedCircuit(EditorControls &controls, const QString &file, const OpenedCircuit &opened)
 {
     ClearSheetForOpen(*controls.sheet);
-    loadOpenedFile(controls, file);
+    loadOpenedCircuit(controls, file, opened);
     controls.savedCircuit.clear(); // what no file holds: Save writes something else
 }
 

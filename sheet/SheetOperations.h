@@ -24,6 +24,8 @@ Dimensions ReadDimensions(const CircuitSheet &sheet);
 // hides the register selectors of rows outside them. Changes nothing when the
 // dimensions cannot be read.
 void ApplyDimensions(CircuitSheet &sheet);
+// The same for dimensions already read from the sheet's counts.
+void ApplyDimensions(CircuitSheet &sheet, const Dimensions &dimensions);
 
 // Shows, disables and empties every cell and resets every initial state to
 // "NoP"; marks and the dimension selectors are left as they are. Open does

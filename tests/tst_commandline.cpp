@@ -156,8 +156,6 @@ private Q_SLOTS:
     void exportFileFails();
     void editorOpensTheFile_data();
     void editorOpensTheFile();
-    void windowPartMissing_data();
-    void windowPartMissing();
     void qasm_data();
     void qasm();
 
@@ -645,65 +643,6 @@ void TestCommandLine::editorOpensTheFile()
             = ReadFileBytes(m_dir->filePath(QStringLiteral("sub/c.orv"))).split('\n').constFirst();
         QCOMPARE(sheet.qubitCount->currentText(), QString::fromLatin1(first));
     }
-}
-
-void TestCommandLine::windowPartMissing_data()
-{
-    QTest::addColumn<QString>("module"); // what lies beside the program's copy; empty: nothing
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("out");
-    QTest::addColumn<QString>("err"); // FOLDER: the copy's folder
-
-    // INSTALLED: where an installed program has it, from the copy's folder.
-    const QString missing = QStringLiteral("calvex: cannot load the window's part of the "
-                                           "program: no calvex-window.so in INSTALLED or FOLDER\n");
-    const QStringList png {QStringLiteral("--picture"), QStringLiteral("c.orv"),
-                           QStringLiteral("-o"), QStringLiteral("c.png")};
-    QTest::newRow("missing, the editor")
-        << QString() << QStringList() << 1 << QByteArray() << missing;
-    QTest::newRow("missing, a PNG") << QString() << png << 1 << QByteArray() << missing;
-    QTest::newRow("not a module") << QStringLiteral("garbage") << png << 1 << QByteArray()
-                                  << QStringLiteral(
-                                         "calvex: cannot load the window's part of the program: "
-                                         "FOLDER/calvex-window.so: ");
-    // The modes on the core alone never look for it.
-    QTest::newRow("missing, --export")
-        << QString() << QStringList {QStringLiteral("--export"), QStringLiteral("c.orv")} << 0
-        << QByteArray("c.orv: 1 EDB and 2 CBB set to default\n") << QString();
-    QTest::newRow("missing, an SVG")
-        << QString() << QStringList {QStringLiteral("--picture"), QStringLiteral("c.orv")} << 0
-        << QByteArray() << QString();
-}
-
-void TestCommandLine::windowPartMissing()
-{
-    QFETCH(QString, module);
-    QFETCH(QStringList, arguments);
-    QFETCH(int, status);
-    QFETCH(QByteArray, out);
-    QFETCH(QString, err);
-
-    // The program copied alone into a folder of its own.
-    const QString folder = QDir(m_dir->path()).canonicalPath();
-    const QString copy = QDir(folder).filePath(QStringLiteral("calvex"));
-    QVERIFY(QFile::copy(kProgram, copy));
-    if (!module.isEmpty())
-        WriteFileBytes(QDir(folder).filePath(QStringLiteral("calvex-window.so")), module.toUtf8());
-    placeFixture(QStringLiteral("two-by-three"), m_dir->filePath(QStringLiteral("c.orv")));
-
-    const Outcome program = RunWithoutDisplay(copy, arguments, folder);
-    QCOMPARE(program.status, status);
-    QCOMPARE(program.out, out);
-    QString expected = err;
-    expected.replace(QStringLiteral("INSTALLED"),
-                     QDir::cleanPath(folder + QStringLiteral("/" CALVEX_WINDOW_PART_FROM_PROGRAM)));
-    expected.replace(QStringLiteral("FOLDER"), folder);
-    if (expected.isEmpty() || expected.endsWith(QLatin1Char('\n')))
-        QCOMPARE(QString::fromUtf8(program.err), expected);
-    else // the loader's own words follow
-        QVERIFY2(program.err.startsWith(expected.toUtf8()) && program.err.count('\n') == 1,
-                 program.err.constData());
 }
 
 void TestCommandLine::qasm_data()

@@ -146,6 +146,7 @@ MainWindow::MainWindow(QWidget *parent)
     createControls();
     createStatusBar();
     createTabOrder();
+    placeBars();
 
     // Circuit files dropped anywhere on it are opened (MainWindowDrops.cpp).
     setAcceptDrops(true);
@@ -245,7 +246,8 @@ void MainWindow::createToolBar()
 
     auto *toolBar = new EdgedToolBar(m_client);
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar->setGeometry(0, 0, kClientWidth, 29);
+    toolBar->setGeometry(0, 0, kClientWidth, kToolBarHeight);
+    m_toolBar = toolBar;
     toolBar->setMovable(false);
     toolBar->setFloatable(false);
     // A tool button in a tool bar is drawn at the bar's icon size, whatever its
@@ -316,7 +318,7 @@ void MainWindow::createStatusBar()
 {
     m_statusPanels = new StatusPanels(m_client);
     m_statusPanels->setObjectName(QStringLiteral("StatusBar1"));
-    m_statusPanels->setGeometry(0, 574, kClientWidth, 19);
+    m_statusPanels->setGeometry(0, kStatusBarTop, kClientWidth, kClientHeight - kStatusBarTop);
 
     // Drawn over panel 2.
     m_runProgress = new ProgressIndicator(m_client);

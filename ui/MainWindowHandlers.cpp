@@ -9,10 +9,12 @@
 // Each handler forwards to its command through RunCommand, which reports
 // what fails; the handlers of one command behave alike.
 
-void MainWindow::command(const std::function<void()> &run)
+void MainWindow::command(const std::function<void()> &run, Focus focus)
 {
     Q_EMIT commandStarting();
     RunCommand(this, run);
+    if (focus == Focus::Moves)
+        showFocusedControl();
 }
 
 void MainWindow::FormCreate()
@@ -23,12 +25,12 @@ void MainWindow::FormCreate()
 
 void MainWindow::New1Click()
 {
-    command([this] { ConfirmNew(m_editorControls); });
+    command([this] { ConfirmNew(m_editorControls); }, Focus::Moves);
 }
 
 void MainWindow::ToolButton1Click()
 {
-    command([this] { ConfirmNew(m_editorControls); });
+    command([this] { ConfirmNew(m_editorControls); }, Focus::Moves);
 }
 
 void MainWindow::OpenClick()
@@ -83,12 +85,12 @@ void MainWindow::Exit1Click()
 
 void MainWindow::Resetall1Click()
 {
-    command([this] { ResetSheet(m_editorControls); });
+    command([this] { ResetSheet(m_editorControls); }, Focus::Moves);
 }
 
 void MainWindow::ButtonAcceptClick()
 {
-    command([this] { AcceptDimensions(m_editorControls); });
+    command([this] { AcceptDimensions(m_editorControls); }, Focus::Moves);
 }
 
 void MainWindow::About1Click()

@@ -2,7 +2,7 @@
 
 #include "files/Export.h"
 #include "sheet/CircuitSheet.h"
-#include "sheet/DetachedSheet.h"
+#include "support/DetachedSheet.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
 
