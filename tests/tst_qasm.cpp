@@ -254,12 +254,15 @@ void TestQasm::header()
                         "qreg q[1];\n"
                         "// step 1\nh q[0];\n"));
 
-    // A name cannot end the comment line or drive a terminal that shows it.
-    const QByteArray odd
-        = TranslateToQasm(circuit, QStringLiteral("a\nb\r\u001B[31m\u0085caf\u00E9.orv")).text;
+    // A name cannot end the comment line, drive a terminal that shows the
+    // file, or make its bytes other than UTF-8.
+    const QByteArray odd = TranslateToQasm(circuit,
+                                           QStringLiteral("a\nb\r\u001B[31m\u0085caf\u00E9")
+                                               + QChar(0xD800) + QStringLiteral(".orv"))
+                               .text;
     QCOMPARE(odd.split('\n').at(1),
-             QByteArray("// a\\nb\\r\\e[31m\\x85caf\xC3\xA9.orv, translated by calvex from the "
-                        "circuit as Run would export it."));
+             QByteArray("// a\\x0Ab\\x0D\\x1B[31m\\x85caf\xC3\xA9\\uD800.orv, translated by calvex "
+                        "from the circuit as Run would export it."));
 }
 
 void TestQasm::refusesWhatRunRefuses_data()
