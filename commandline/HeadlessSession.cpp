@@ -18,18 +18,26 @@ std::optional<Circuit> HeadlessSession::open(const QString &file)
 {
     // As the window's Open: the whole file is read before anything is
     // judged, then the counts cut the grid; a failure is its error report.
-    try {
+    std::optional<Circuit> circuit;
+    run(file, [&] {
         const OpenedCircuit opened = ReadOpenedCircuit(absolutePath(file));
         opened.raiseRefusal();
         if (!opened.keptCutLines.isEmpty())
             report(file, CutLinesText(opened.keptCutLines));
-        return opened.circuit;
+        circuit = opened.circuit;
+    });
+    return circuit;
+}
+
+void HeadlessSession::run(const QString &file, const std::function<void()> &work)
+{
+    try {
+        work();
     } catch (const CalvexError &error) {
         report(file, ErrorReportText(error.message()));
     } catch (const std::bad_alloc &) {
         report(file, ErrorReportText(QStringLiteral("Out of memory")));
     }
-    return std::nullopt;
 }
 
 void HeadlessSession::printResult(const QString &file, const QString &text)

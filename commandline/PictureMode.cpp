@@ -56,7 +56,7 @@ int RunPictureMode(const CommandLine &line, const PictureWriter &write)
     const std::optional<Circuit> circuit = session.open(file);
     if (!circuit)
         return session.exitStatus();
-    try {
+    session.run(file, [&] {
         const CircuitPicture picture = CircuitAsPicture(*circuit, QFileInfo(file).fileName());
         for (const QString &problem : picture.problems)
             session.report(file, problem);
@@ -66,10 +66,6 @@ int RunPictureMode(const CommandLine &line, const PictureWriter &write)
             // The picture's own file failed, not FILE: the line names it.
             session.report(output, ErrorReportText(error.message()));
         }
-    } catch (const CalvexError &error) {
-        session.report(file, ErrorReportText(error.message()));
-    } catch (const std::bad_alloc &) {
-        session.report(file, ErrorReportText(QStringLiteral("Out of memory")));
-    }
+    });
     return session.exitStatus();
 }

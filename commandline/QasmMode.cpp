@@ -27,7 +27,7 @@ void translate(HeadlessSession &session, const QString &file, const QString &out
     const std::optional<Circuit> circuit = session.open(file);
     if (!circuit)
         return;
-    try {
+    session.run(file, [&] {
         const QasmTranslation translation = TranslateToQasm(*circuit, QFileInfo(file).fileName());
         if (!translation.refusal.isEmpty()) {
             session.report(file, translation.refusal);
@@ -51,11 +51,7 @@ void translate(HeadlessSession &session, const QString &file, const QString &out
             // The translation's own file failed, not FILE: the line names it.
             session.report(output, ErrorReportText(error.message()));
         }
-    } catch (const CalvexError &error) {
-        session.report(file, ErrorReportText(error.message()));
-    } catch (const std::bad_alloc &) {
-        session.report(file, ErrorReportText(QStringLiteral("Out of memory")));
-    }
+    });
 }
 
 QString qasmName(const QString &file)

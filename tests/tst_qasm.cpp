@@ -8,6 +8,7 @@
 #include "circuit/Circuit.h"
 #include "circuit/CircuitLines.h"
 #include "circuit/Qasm.h"
+#include "support/CircuitRows.h"
 #include "text/Errors.h"
 
 #include <QDir>
@@ -28,26 +29,11 @@ namespace {
 
 using Amplitudes = QList<std::complex<double>>;
 
-// "phase:gate" for each cell of a row, from step 0; a row per qubit from 0.
-using Rows = QList<QByteArrayList>;
+using Rows = CircuitRows;
 
 Circuit circuitOf(int qubits, int steps, const QByteArrayList &states, const Rows &rows)
 {
-    Circuit circuit;
-    circuit.qubitCount = QByteArray::number(qubits);
-    circuit.stepCount = QByteArray::number(steps);
-    for (qsizetype r = 0; r < states.size(); ++r)
-        circuit.states[std::size_t(r)] = states[r];
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        for (qsizetype c = 0; c < rows[r].size(); ++c) {
-            const QByteArray &text = rows[r][c];
-            const qsizetype colon = text.indexOf(':');
-            CircuitCell &cell = circuit.cell(int(r), int(c));
-            cell.phase = text.left(colon);
-            cell.gate = text.mid(colon + 1);
-        }
-    }
-    return circuit;
+    return CircuitOfRows(QByteArray::number(qubits), QByteArray::number(steps), states, rows);
 }
 
 // The translation after its header comment and include line.
