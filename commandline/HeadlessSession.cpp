@@ -5,6 +5,9 @@
 #include "commandline/Terminal.h"
 #include "filesystem/Paths.h"
 #include "text/Errors.h"
+#include "text/FileNames.h"
+
+#include <sys/stat.h>
 
 HeadlessSession::HeadlessSession()
     : m_startFolder(CurrentFolder())
@@ -14,18 +17,26 @@ std::optional<Circuit> HeadlessSession::open(const QString &file)
 {
     // As the window's Open: the whole file is read before anything is
     // judged, then the counts cut the grid; a failure is its error report.
-    try {
+    std::optional<Circuit> circuit;
+    run(file, [&] {
         const OpenedCircuit opened = ReadOpenedCircuit(absolutePath(file));
         opened.raiseRefusal();
         if (!opened.keptCutLines.isEmpty())
             report(file, CutLinesText(opened.keptCutLines));
-        return opened.circuit;
+        circuit = opened.circuit;
+    });
+    return circuit;
+}
+
+void HeadlessSession::run(const QString &file, const std::function<void()> &work)
+{
+    try {
+        work();
     } catch (const CalvexError &error) {
         report(file, ErrorReportText(error.message()));
     } catch (const std::bad_alloc &) {
         report(file, ErrorReportText(QStringLiteral("Out of memory")));
     }
-    return std::nullopt;
 }
 
 void HeadlessSession::printResult(const QString &file, const QString &text)
@@ -41,9 +52,14 @@ void HeadlessSession::printResult(const QString &file, const QString &text)
 
 void HeadlessSession::report(const QString &subject, const QString &text)
 {
+    warn(subject, text);
+    m_failed = true;
+}
+
+void HeadlessSession::warn(const QString &subject, const QString &text)
+{
     PrintOnStandardError(QStringLiteral("calvex: ") + subject + QStringLiteral(": ") + text
                          + QLatin1Char('\n'));
-    m_failed = true;
 }
 
 QString HeadlessSession::absolutePath(const QString &given) const
@@ -61,4 +77,13 @@ QString HeadlessSession::absolutePath(const QString &given) const
 int HeadlessSession::exitStatus() const
 {
     return m_failed ? kExitFailure : kExitSuccess;
+}
+
+bool IsSameFile(const QString &a, const QString &b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(FileNameBytes(a).constData(), &first) == 0
+        && ::stat(FileNameBytes(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
 }

@@ -1,3 +1,5 @@
+#include "circuit/CircuitLines.h"
+#include "circuit/Qasm.h"
 #include "commandline/CommandLine.h"
 #include "files/Export.h"
 #include "sheet/Selector.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 
@@ -39,6 +42,7 @@ const QByteArray kEarlier("earlier");
 const QByteArray kUsage("Usage: calvex [FILE]\n"
                         "       calvex --export FILE... [--output DIR]\n"
                         "       calvex --picture FILE [--output OUT]\n"
+                        "       calvex --qasm FILE... [--output OUT|DIR] [--strict]\n"
                         "       calvex --help | --version\n");
 // A literal expectation a row leaves to the window alone.
 const QByteArray kAsTheWindow("<as the window>");
@@ -157,6 +161,8 @@ private Q_SLOTS:
     void editorOpensTheFile();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
+    void qasm_data();
+    void qasm();
 
 private:
     std::unique_ptr<ScopedWorkingDirectory> m_dir;
@@ -408,7 +414,7 @@ void TestCommandLine::usage_data()
     } << 2 << QByteArray() << "calvex: --output needs a folder.\n" + kUsage;
     QTest::newRow("--output without --export")
         << QStringList {QStringLiteral("c.orv"), QStringLiteral("-o"), QStringLiteral("out")} << 2
-        << QByteArray() << "calvex: --output goes with --export or --picture.\n" + kUsage;
+        << QByteArray() << "calvex: --output goes with --export, --picture or --qasm.\n" + kUsage;
     QTest::newRow("two files for the editor")
         << QStringList {QStringLiteral("a.orv"), QStringLiteral("b.orv")} << 2 << QByteArray()
         << "calvex: The editor opens one FILE; --export takes several.\n" + kUsage;
@@ -433,8 +439,8 @@ void TestCommandLine::usage()
     for (const char *name : kFiles)
         QVERIFY2(program.out.contains(name), name);
     for (const char *text :
-         {"\nOptions:\n", "  --export  ", "  -o, --output DIR  ", "  -h, --help  ",
-          "  -v, --version  ", "\nExit status:\n", "  0  ", "  1  ", "  2  "})
+         {"\nOptions:\n", "  --export  ", "  --qasm  ", "  --strict  ", "  -o, --output DIR  ",
+          "  -h, --help  ", "  -v, --version  ", "\nExit status:\n", "  0  ", "  1  ", "  2  "})
         QVERIFY2(program.out.contains(text), text);
 }
 
@@ -649,37 +655,54 @@ void TestCommandLine::namesThatAreNotUtf8_data()
     QTest::addColumn<QByteArrayList>("arguments");
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("err");
-    QTest::addColumn<QByteArray>("written"); // the export's folder, or the picture
-    QTest::addColumn<QByteArray>("holding"); // what the picture holds; empty: an export
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("written"); // the export's folder, or the file written
+    QTest::addColumn<QByteArray>("holding"); // what that file holds; empty: an export
 
     // The circuit is d\x9b/x\xff.orv, a stray byte in its folder's name and
     // in its own; the lines show them as the terminal shows control
     // characters.
     const QByteArray circuit("d\x9b/x\xff.orv");
     const QByteArray fills("d\\x9b/x\\xff.orv: 1 EDB and 2 CBB set to default\n");
+    const QByteArray opaque(
+        "calvex: d\\x9b/x\\xff.orv: step 2, q[1]: a Cntr that controls nothing has no textbook "
+        "reading; written as the opaque gate cntr.\n"
+        "calvex: d\\x9b/x\\xff.orv: step 3, q[0]: CN without a Cntr has no textbook reading; "
+        "written as the opaque gate cn.\n");
     QTest::newRow("--export beside the file")
-        << QByteArrayList {"--export", circuit} << fills << QByteArray() << QByteArray("d\x9b")
+        << QByteArrayList {"--export", circuit} << fills << QByteArray() << 0 << QByteArray("d\x9b")
         << QByteArray();
     QTest::newRow("--export into a folder so named")
-        << QByteArrayList {"--export", circuit, "--output", "o\xfe"} << fills << QByteArray()
+        << QByteArrayList {"--export", circuit, "--output", "o\xfe"} << fills << QByteArray() << 0
         << QByteArray("o\xfe") << QByteArray();
     QTest::newRow("--export of a missing file")
         << QByteArrayList {"--export", "d\x9b/none\xff.orv", "\x1b[2J\xc0.orv"} << QByteArray()
         << QByteArray("calvex: d\\x9b/none\\xff.orv: File not found.\n"
                       "calvex: \\e[2J\\xc0.orv: File not found.\n")
-        << QByteArray() << QByteArray();
+        << 1 << QByteArray() << QByteArray();
     QTest::newRow("--export into a missing folder")
         << QByteArrayList {"--export", circuit, "--output", "n\xfe"} << QByteArray()
-        << QByteArray("calvex: n\\xfe: No such folder\n") << QByteArray() << QByteArray();
+        << QByteArray("calvex: n\\xfe: No such folder\n") << 1 << QByteArray() << QByteArray();
     QTest::newRow("--picture beside the file")
-        << QByteArrayList {"--picture", circuit} << QByteArray() << QByteArray()
+        << QByteArrayList {"--picture", circuit} << QByteArray() << QByteArray() << 0
         << QByteArray("d\x9b/x\xff.svg") << QByteArray("<title>x\\xFF.orv</title>");
     QTest::newRow("--picture into a folder so named, as a PNG")
         << QByteArrayList {"--picture", circuit, "-o", "o\xfe/p\x9b.png"} << QByteArray()
-        << QByteArray() << QByteArray("o\xfe/p\x9b.png") << QByteArray("\x89PNG");
+        << QByteArray() << 0 << QByteArray("o\xfe/p\x9b.png") << QByteArray("\x89PNG");
     QTest::newRow("--picture into a missing folder")
         << QByteArrayList {"--picture", circuit, "-o", "n\xfe/p.svg"} << QByteArray()
-        << QByteArray("calvex: n\\xfe/p.svg: Invalid filename.\n") << QByteArray() << QByteArray();
+        << QByteArray("calvex: n\\xfe/p.svg: Invalid filename.\n") << 1 << QByteArray()
+        << QByteArray();
+    // The cells no textbook reads are said, the file still written.
+    QTest::newRow("--qasm beside the file")
+        << QByteArrayList {"--qasm", circuit} << QByteArray() << opaque << 0
+        << QByteArray("d\x9b/x\xff.qasm") << QByteArray("// x\\xFF.orv, translated");
+    QTest::newRow("--qasm into a folder so named")
+        << QByteArrayList {"--qasm", circuit, "--output", "o\xfe"} << QByteArray() << opaque << 0
+        << QByteArray("o\xfe/x\xff.qasm") << QByteArray("OPENQASM 2.0;");
+    QTest::newRow("--qasm into a missing folder")
+        << QByteArrayList {"--qasm", circuit, circuit, "--output", "n\xfe"} << QByteArray()
+        << QByteArray("calvex: n\\xfe: No such folder\n") << 1 << QByteArray() << QByteArray();
 }
 
 void TestCommandLine::namesThatAreNotUtf8()
@@ -687,6 +710,7 @@ void TestCommandLine::namesThatAreNotUtf8()
     QFETCH(QByteArrayList, arguments);
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, err);
+    QFETCH(int, status);
     QFETCH(QByteArray, written);
     QFETCH(QByteArray, holding);
 
@@ -704,7 +728,7 @@ void TestCommandLine::namesThatAreNotUtf8()
     const Outcome program = RunWithoutDisplay(kProgram, arguments, root);
     QCOMPARE(program.err, err);
     QCOMPARE(program.out, out);
-    QCOMPARE(program.status, err.isEmpty() ? 0 : 1);
+    QCOMPARE(program.status, status);
     if (written.isEmpty())
         return;
     if (!holding.isEmpty()) {
@@ -718,6 +742,145 @@ void TestCommandLine::namesThatAreNotUtf8()
                 + QString::fromLatin1(BytesAt(root + '/' + written + '/' + name).value_or("none"));
     }
     QCOMPARE(files.join(QLatin1Char('\n')), windowExportOf(QStringLiteral("two-by-three")));
+}
+
+void TestCommandLine::qasm_data()
+{
+    QTest::addColumn<QStringList>("placed"); // "path=fixture"
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("err");
+    QTest::addColumn<int>("status");
+    // "path=fixture": the translation of the fixture, named as the fixture's
+    // FILE; "path=": the file as it was before ("earlier"), or missing.
+    QTest::addColumn<QStringList>("written");
+
+    const auto list = [](const char *text) {
+        return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    const QStringList twoByThree {
+        QStringLiteral("calvex: x.orv: step 2, q[1]: a Cntr that controls nothing has no "
+                       "textbook reading; written as the opaque gate cntr."),
+        QStringLiteral("calvex: x.orv: step 3, q[0]: CN without a Cntr has no textbook reading; "
+                       "written as the opaque gate cn.")};
+    QTest::newRow("FILE's name with .qasm, beside it")
+        << list("a/x.orv=one-by-one") << list("--qasm a/x.orv") << QStringList() << 0
+        << list("a/x.qasm=one-by-one");
+    QTest::newRow("-o OUT") << list("x.orv=one-by-one") << list("--qasm -o y.qasm x.orv")
+                            << QStringList() << 0 << list("y.qasm=one-by-one x.qasm=");
+    QTest::newRow("--output an existing folder")
+        << list("x.orv=one-by-one out/keep=one-by-one") << list("--qasm x.orv --output out")
+        << QStringList() << 0 << list("out/x.qasm=one-by-one");
+    QTest::newRow("cells no textbook reads are named; the file is written")
+        << list("x.orv=two-by-three") << list("--qasm x.orv") << twoByThree << 0
+        << list("x.qasm=two-by-three");
+    QTest::newRow("--strict refuses them")
+        << list("x.orv=two-by-three x.qasm=") << list("--qasm --strict x.orv")
+        << QStringList {QStringLiteral("calvex: x.orv: step 2, q[1]: a Cntr that controls "
+                                       "nothing has no textbook reading."),
+                        QStringLiteral("calvex: x.orv: step 3, q[0]: CN without a Cntr has no "
+                                       "textbook reading.")}
+        << 1 << list("x.qasm=");
+    QTest::newRow("--strict lets a textbook circuit through")
+        << list("x.orv=one-by-one") << list("--qasm x.orv --strict") << QStringList() << 0
+        << list("x.qasm=one-by-one");
+    QTest::newRow("what Run refuses writes nothing")
+        << list("x.orv=phase-out-of-range x.qasm= y.orv=qubits-not-integer")
+        << list("--qasm x.orv y.orv z.orv --output .")
+        << QStringList {QStringLiteral("calvex: x.orv: Must Be Number Between -360 and 360!"),
+                        QStringLiteral("calvex: y.orv: 'x' is not a valid integer value."),
+                        QStringLiteral("calvex: z.orv: File not found.")}
+        << 1 << list("x.qasm= y.qasm= z.qasm=");
+    QTest::newRow("several FILEs into DIR, going on after a failure")
+        << list("a/x.orv=two-by-three b/y.orv=phase-not-integer c/x.orv=one-by-one "
+                "out/keep=one-by-one")
+        << list("--qasm a/x.orv b/y.orv c/x.orv -o out")
+        << QStringList {QString(twoByThree.at(0))
+                            .replace(QLatin1String("x.orv"), QLatin1String("a/x.orv")),
+                        QString(twoByThree.at(1))
+                            .replace(QLatin1String("x.orv"), QLatin1String("a/x.orv")),
+                        QStringLiteral("calvex: b/y.orv: '1 ' is not a valid integer value.")}
+        << 1 << list("out/x.qasm=one-by-one out/y.qasm= a/x.qasm=");
+    QTest::newRow("several FILEs, DIR missing")
+        << list("a/x.orv=one-by-one b/y.orv=one-by-one")
+        << list("--qasm a/x.orv b/y.orv --output nowhere")
+        << QStringList {QStringLiteral("calvex: nowhere: No such folder")} << 1
+        << list("nowhere/x.qasm= a/x.qasm=");
+    QTest::newRow("never over FILE")
+        << list("c.qasm=one-by-one") << list("--qasm c.qasm")
+        << QStringList {QStringLiteral("calvex: c.qasm: The translation would replace the "
+                                       "circuit file; name another with --output")}
+        << 1 << list("c.qasm=");
+    QTest::newRow("OUT that cannot be written")
+        << list("x.orv=one-by-one") << list("--qasm x.orv -o nowhere/x.qasm")
+        << QStringList {QStringLiteral("calvex: nowhere/x.qasm: Invalid filename.")} << 1
+        << list("nowhere/x.qasm=");
+    const auto usage = [](const char *error) {
+        return QStringList {QStringLiteral("calvex: ") + QString::fromUtf8(error)}
+        + QString::fromUtf8(kUsage).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    QTest::newRow("--qasm without a FILE")
+        << QStringList() << list("--qasm") << usage("--qasm needs at least one FILE.") << 2
+        << QStringList();
+    QTest::newRow("--strict without --qasm")
+        << list("x.orv=one-by-one") << list("--export --strict x.orv")
+        << usage("--strict goes with --qasm.") << 2 << QStringList();
+    QTest::newRow("--qasm with --export")
+        << list("x.orv=one-by-one") << list("--export --qasm x.orv")
+        << usage("--qasm and --export go one at a time.") << 2 << list("x.qasm=");
+    QTest::newRow("--qasm with a drawing option")
+        << list("x.orv=one-by-one") << list("--qasm x.orv --qubit0 top")
+        << usage("--qubit0 goes with --picture.") << 2 << list("x.qasm=");
+    QTest::newRow("--output empty")
+        << list("x.orv=one-by-one") << list("--qasm x.orv --output=")
+        << usage("--output needs a file or, for several FILEs, a folder.") << 2 << list("x.qasm=");
+}
+
+void TestCommandLine::qasm()
+{
+    QFETCH(QStringList, placed);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, err);
+    QFETCH(int, status);
+    QFETCH(QStringList, written);
+
+    QMap<QString, QByteArray> before;
+    for (const QString &place : std::as_const(placed)) {
+        const QString path = m_dir->filePath(place.section(QLatin1Char('='), 0, 0));
+        const QString fixture = place.section(QLatin1Char('='), 1);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (fixture.isEmpty())
+            WriteFileBytes(path, kEarlier);
+        else
+            placeFixture(fixture, path);
+        before.insert(path, ReadFileBytes(path));
+    }
+    const Outcome program = runProgram(arguments, m_dir->path());
+    QCOMPARE(program.err, lines(err));
+    QCOMPARE(program.out, QByteArray());
+    QCOMPARE(program.status, status);
+    for (const QString &expected : std::as_const(written)) {
+        const QString path = m_dir->filePath(expected.section(QLatin1Char('='), 0, 0));
+        const QString fixture = expected.section(QLatin1Char('='), 1);
+        if (fixture.isEmpty()) {
+            // Untouched: as placed, or still missing.
+            QCOMPARE(QFileInfo::exists(path), before.contains(path));
+            if (before.contains(path))
+                QCOMPARE(ReadFileBytes(path), before.value(path));
+            continue;
+        }
+        // The core's translation of the fixture, named as the FILE that
+        // holds it.
+        QString source;
+        for (const QString &place : std::as_const(placed)) {
+            const QString file = place.section(QLatin1Char('='), 0, 0);
+            if (source.isEmpty() && place.section(QLatin1Char('='), 1) == fixture
+                && file.endsWith(QLatin1String(".orv")))
+                source = QFileInfo(file).fileName();
+        }
+        Circuit circuit = CircuitFromLines(ReadCircuitFileLines(QDir(kFixtures).filePath(fixture)));
+        CutToDimensions(circuit);
+        QCOMPARE(ReadFileBytes(path), TranslateToQasm(circuit, source).text);
+    }
 }
 
 QTEST_MAIN(TestCommandLine)
