@@ -50,7 +50,8 @@ struct CircuitPicture
     QList<int> states; // RegisterTable indexes as Run chooses them, qubit 0 first
     QList<PictureCell> cells; // row-major, qubit 0 first
     QList<std::optional<PictureLink>> links; // one per step
-    // The message Run would show for each refused phase, in Run's order.
+    // The message Run would show: for the first refused phase in Run's
+    // order, where Run's phase file ends; empty where Run refuses none.
     QStringList problems;
 
     const PictureCell &cell(int qubit, int step) const

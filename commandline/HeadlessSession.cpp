@@ -6,6 +6,7 @@
 #include "text/Errors.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 
 HeadlessSession::HeadlessSession()
@@ -14,6 +15,12 @@ HeadlessSession::HeadlessSession()
 
 std::optional<Circuit> HeadlessSession::open(const QString &file)
 {
+    // The window's Open says only that a folder cannot be read; here the
+    // line says what it is.
+    if (QFileInfo(absolutePath(file)).isDir()) {
+        report(file, QStringLiteral("Is a folder, not a circuit file."));
+        return std::nullopt;
+    }
     // As the window's Open: the whole file is read before anything is
     // judged, then the counts cut the grid; a failure is its error report.
     try {
@@ -56,6 +63,16 @@ QString HeadlessSession::absolutePath(const QString &given) const
     if (given.isEmpty())
         return given;
     return QDir(m_startFolder).absoluteFilePath(given);
+}
+
+bool HeadlessSession::checkOutputFolder(const QString &folder)
+{
+    const QFileInfo info(absolutePath(folder));
+    if (info.isDir())
+        return true;
+    report(folder,
+           info.exists() ? QStringLiteral("Not a folder.") : QStringLiteral("No such folder."));
+    return false;
 }
 
 int HeadlessSession::exitStatus() const
