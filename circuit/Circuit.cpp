@@ -51,10 +51,10 @@ int ReadQubitCount(const Circuit &circuit)
 Dimensions CheckedDimensions(const Circuit &circuit)
 {
     return CheckedDimensions(TextCodec::decode(circuit.qubitCount),
-                          TextCodec::decode(circuit.stepCount));
+                             TextCodec::decode(circuit.stepCount));
 }
 
-void CutToDimensions(Circuit &circuit)
+Dimensions CutToDimensions(Circuit &circuit)
 {
     const Dimensions d = CheckedDimensions(circuit);
     for (int r = 0; r < kRows; ++r) {
@@ -67,4 +67,5 @@ void CutToDimensions(Circuit &circuit)
             cell.gateItem = 0;
         }
     }
+    return d;
 }

@@ -61,6 +61,6 @@ Dimensions CheckedDimensions(const Circuit &circuit);
 int ReadQubitCount(const Circuit &circuit);
 
 // The circuit as Accept and Open leave it: every cell outside the dimensions
-// empty with the gate "I" (item 0). Raises as CheckedDimensions, changing
-// nothing.
-void CutToDimensions(Circuit &circuit);
+// empty with the gate "I" (item 0); the dimensions it was cut to. Raises as
+// CheckedDimensions, changing nothing.
+Dimensions CutToDimensions(Circuit &circuit);

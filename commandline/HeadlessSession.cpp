@@ -6,8 +6,11 @@
 #include "text/Errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
+
+#include <sys/stat.h>
 
 HeadlessSession::HeadlessSession()
     : m_startFolder(QDir::currentPath())
@@ -23,20 +26,26 @@ std::optional<Circuit> HeadlessSession::open(const QString &file)
     }
     // As the window's Open: the whole file is read before anything is
     // judged, then the counts cut the grid; a failure is its error report.
+    std::optional<Circuit> circuit;
+    run(file, [&] {
+        const OpenedCircuit opened = ReadOpenedCircuit(absolutePath(file));
+        opened.raiseRefusal();
+        if (!opened.keptCutLines.isEmpty())
+            report(file, CutLinesText(opened.keptCutLines));
+        circuit = opened.circuit;
+    });
+    return circuit;
+}
+
+void HeadlessSession::run(const QString &file, const std::function<void()> &work)
+{
     try {
-        QList<int> cutLines;
-        Circuit circuit = CircuitFromLines(ReadCircuitFileLines(absolutePath(file), &cutLines));
-        CutToDimensions(circuit);
-        const QList<int> kept = KeptCutLines(circuit, cutLines);
-        if (!kept.isEmpty())
-            report(file, CutLinesText(kept));
-        return circuit;
+        work();
     } catch (const CalvexError &error) {
         report(file, ErrorReportText(error.message()));
     } catch (const std::bad_alloc &) {
         report(file, ErrorReportText(QStringLiteral("Out of memory")));
     }
-    return std::nullopt;
 }
 
 void HeadlessSession::printResult(const QString &file, const QString &text)
@@ -52,9 +61,14 @@ void HeadlessSession::printResult(const QString &file, const QString &text)
 
 void HeadlessSession::report(const QString &subject, const QString &text)
 {
+    warn(subject, text);
+    m_failed = true;
+}
+
+void HeadlessSession::warn(const QString &subject, const QString &text)
+{
     PrintOnStandardError(QStringLiteral("calvex: ") + subject + QStringLiteral(": ") + text
                          + QLatin1Char('\n'));
-    m_failed = true;
 }
 
 QString HeadlessSession::absolutePath(const QString &given) const
@@ -78,4 +92,13 @@ bool HeadlessSession::checkOutputFolder(const QString &folder)
 int HeadlessSession::exitStatus() const
 {
     return m_failed ? kExitFailure : kExitSuccess;
+}
+
+bool IsSameFile(const QString &a, const QString &b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
 }

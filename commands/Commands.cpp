@@ -33,28 +33,42 @@ void setDimensionsEnabled(EditorControls &controls, bool enabled)
     controls.buttonAccept->setEnabled(enabled);
 }
 
-// Only where the sheet's counts parse, which every caller has just made
-// sure of: at start and after a reset they are "1", after a save or an open
-// they were parsed.
-void markCircuitSaved(EditorControls &controls, const QString &file = QString())
+void markCircuitSaved(EditorControls &controls, const QByteArray &bytes, const QString &file)
 {
-    controls.savedCircuit = CircuitFileBytes(*controls.sheet);
+    controls.savedCircuit = bytes;
     if (controls.circuitSaved)
         controls.circuitSaved(file);
 }
 
-// Loads a file whose folder is already the working directory, then Editing.
-void loadOpenedFile(EditorControls &controls, const QString &file)
+// Only where the sheet's counts parse, which every caller has just made
+// sure of: at start and after a reset they are "1", after a save they were
+// parsed.
+void markCircuitSaved(EditorControls &controls, const QString &file = QString())
 {
-    LoadCircuitFile(*controls.sheet, file, controls.window);
+    markCircuitSaved(controls, CircuitFileBytes(*controls.sheet), file);
+}
 
-    // Loading changed every control after its box was shown; ending with
-    // the area repainted whole spares Qt a dirty rectangle for each.
+// Loads a file already read (its folder is the working directory), then
+// Editing.
+void loadOpenedCircuit(EditorControls &controls, const QString &file, const OpenedCircuit &opened)
+{
+    // Loading changes every control; the area repainted whole once its
+    // boxes are answered spares Qt a dirty rectangle for each, and the
+    // paints behind them.
     const RepaintOnce repaint(*controls.sheet);
+    LoadCircuitFile(*controls.sheet, opened, controls.window);
+
     // Editing mode; unlike Accept, the status bar and default button stay.
     setDimensionsEnabled(controls, false);
     setRunAndSaveEnabled(controls, true);
-    markCircuitSaved(controls, file);
+    // The sheet now holds the circuit as read: what Save writes is that
+    // value's file, with no need to read the controls back.
+    markCircuitSaved(controls, CircuitAsFileBytes(opened.circuit, opened.dimensions), file);
+}
+
+void loadOpenedFile(EditorControls &controls, const QString &file)
+{
+    loadOpenedCircuit(controls, file, ReadOpenedCircuit(file));
 }
 
 } // namespace
@@ -122,32 +136,36 @@ void AcceptDimensions(EditorControls &controls)
     controls.run->setEnabled(true);
 
     controls.status->setPanelText(0,
-                               QStringLiteral(" ") + controls.sheet->qubitCount->currentText()
-                                   + QStringLiteral(" x ") + controls.sheet->stepCount->currentText());
+                                  QStringLiteral(" ") + controls.sheet->qubitCount->currentText()
+                                      + QStringLiteral(" x ")
+                                      + controls.sheet->stepCount->currentText());
     SetAllCellsEnabled(*controls.sheet, true);
 }
 
 namespace {
 
-// Open's first steps, whatever chose the file: it asks, and only Yes clears
-// the sheet.
-bool confirmAndClear(EditorControls &controls)
+// Open's steps, whatever chose the file: it asks, and only Yes clears the
+// sheet and goes on to open. The sheet is painted once, when the last box
+// is answered: neither its clearing nor the circuit behind the dialog and
+// the boxes is painted.
+void confirmClearAndOpen(EditorControls &controls, const std::function<void()> &open)
 {
     if (!ShowConfirmation(controls.window, QString::fromLatin1(kConfirmNewText)))
-        return false;
+        return;
+    const RepaintOnce repaint(*controls.sheet);
     ClearSheetForOpen(*controls.sheet);
-    return true;
+    open();
 }
 
 } // namespace
 
 void OpenCircuit(EditorControls &controls, QFileDialog &openDialog)
 {
-    if (!confirmAndClear(controls))
-        return;
-    // The dialog has made the file's folder the working directory.
-    if (const std::optional<QString> path = ChooseOpenPath(openDialog))
-        loadOpenedFile(controls, *path);
+    confirmClearAndOpen(controls, [&controls, &openDialog] {
+        // The dialog has made the file's folder the working directory.
+        if (const std::optional<QString> path = ChooseOpenPath(openDialog))
+            loadOpenedFile(controls, *path);
+    });
 }
 
 void OpenCircuitFile(EditorControls &controls, const QString &path)
@@ -158,17 +176,17 @@ void OpenCircuitFile(EditorControls &controls, const QString &path)
     loadOpenedFile(controls, file);
 }
 
-void OpenUnsavedCircuit(EditorControls &controls, const QString &file)
+void OpenUnsavedCircuit(EditorControls &controls, const QString &file, const OpenedCircuit &opened)
 {
+    const RepaintOnce repaint(*controls.sheet); // once its box is answered
     ClearSheetForOpen(*controls.sheet);
-    loadOpenedFile(controls, file);
+    loadOpenedCircuit(controls, file, opened);
     controls.savedCircuit.clear(); // what no file holds: Save writes something else
 }
 
 void OpenDroppedCircuit(EditorControls &controls, const QString &path)
 {
-    if (confirmAndClear(controls))
-        OpenCircuitFile(controls, path);
+    confirmClearAndOpen(controls, [&controls, &path] { OpenCircuitFile(controls, path); });
 }
 
 void SaveCircuit(EditorControls &controls, QFileDialog &saveDialog)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "circuit/CircuitLines.h"
 #include "files/Export.h"
 #include "sheet/CircuitSheet.h"
 
@@ -75,10 +76,11 @@ void OpenCircuit(EditorControls &controls, QFileDialog &openDialog);
 // is loaded ("Load  done") and the sheet switches to Editing mode. A failure
 // ends it where it stands, the mode unchanged.
 void OpenCircuitFile(EditorControls &controls, const QString &path);
-// Gives back work that no file holds, kept in file: loaded as Open loads a
-// file (into Editing mode, "Load  done"), the working directory left as it
-// is, and still unsaved, so closing asks.
-void OpenUnsavedCircuit(EditorControls &controls, const QString &file);
+// Gives back work that no file holds, kept in file and already read from it
+// (ReadOpenedCircuit): loaded as Open loads a file (into Editing mode,
+// "Load  done"), the working directory left as it is, and still unsaved, so
+// closing asks.
+void OpenUnsavedCircuit(EditorControls &controls, const QString &file, const OpenedCircuit &opened);
 // Open with a file dropped on the window: asks as Open asks, clears the grid
 // and opens path as Open opens the file its dialog confirmed.
 void OpenDroppedCircuit(EditorControls &controls, const QString &path);

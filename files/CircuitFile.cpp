@@ -29,20 +29,18 @@ void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *bo
     ShowInformation(boxParent, QStringLiteral("File ") + path + QStringLiteral(" created"));
 }
 
+void LoadCircuitFile(CircuitSheet &sheet, const OpenedCircuit &opened, QWidget *boxParent)
+{
+    SetCircuitTexts(sheet, opened.texts);
+    opened.raiseRefusal();
+    ApplyDimensions(sheet, opened.dimensions);
+    ShowInformation(boxParent, QString::fromLatin1(kLoadDoneText));
+    if (!opened.keptCutLines.isEmpty())
+        ShowInformation(boxParent, CutLinesText(opened.keptCutLines));
+    SetAllCellsEnabled(sheet, true);
+}
+
 void LoadCircuitFile(CircuitSheet &sheet, const QString &path, QWidget *boxParent)
 {
-    // The whole file is read, and closed, before the sheet changes: a read
-    // that fails part-way leaves the grid as the Open command cleared it.
-    QList<int> cutLines;
-    const Circuit circuit = CircuitFromLines(ReadCircuitFileLines(path, &cutLines));
-    SetCircuitTexts(sheet, circuit);
-    ApplyDimensions(sheet);
-    ShowInformation(boxParent, QString::fromLatin1(kLoadDoneText));
-
-    // Only cuts the sheet still holds count: the dimensions reset the cells
-    // outside them.
-    const QList<int> kept = KeptCutLines(circuit, cutLines);
-    if (!kept.isEmpty())
-        ShowInformation(boxParent, CutLinesText(kept));
-    SetAllCellsEnabled(sheet, true);
+    LoadCircuitFile(sheet, ReadOpenedCircuit(path), boxParent);
 }

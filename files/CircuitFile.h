@@ -26,10 +26,13 @@ std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet);
 void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *boxParent,
                      const std::function<void()> &written = {});
 
-// Open, after the grid was cleared: reads the whole file, sets the texts,
-// cuts the grid to the counts read, says "Load  done", tells which of the
-// texts the sheet keeps were cut to fit (CutLinesText), and enables the cells.
-// An I/O error leaves the grid as it was; a count that is not an integer or
+// Open, after the grid was cleared, with the file already read
+// (ReadOpenedCircuit): sets the texts, cuts the grid to the counts read, says
+// "Load  done", tells which of the texts the sheet keeps were cut to fit
+// (CutLinesText), and enables the cells. A count that is not an integer or
 // out of range (ConvertError, RangeError) leaves the texts set and the cells
-// disabled. Either way no box is shown here and the file is already closed.
+// disabled; no box is shown here for it.
+void LoadCircuitFile(CircuitSheet &sheet, const OpenedCircuit &opened, QWidget *boxParent);
+// The same, reading the whole file first: an I/O error leaves the grid as it
+// was, and the file is closed before the sheet changes.
 void LoadCircuitFile(CircuitSheet &sheet, const QString &path, QWidget *boxParent);

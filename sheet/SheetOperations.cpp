@@ -52,7 +52,11 @@ Dimensions ReadDimensions(const CircuitSheet &sheet)
 
 void ApplyDimensions(CircuitSheet &sheet)
 {
-    const Dimensions d = ReadDimensions(sheet);
+    ApplyDimensions(sheet, ReadDimensions(sheet));
+}
+
+void ApplyDimensions(CircuitSheet &sheet, const Dimensions &d)
+{
     for (int r = 0; r < kRows; ++r) {
         if (r >= d.qubits)
             sheet.registers[std::size_t(r)]->hide();

@@ -6,7 +6,10 @@
 #include "circuit/Circuit.h"
 #include "circuit/CircuitLines.h"
 #include "circuit/Run.h"
+#include "support/CircuitFiles.h"
+#include "support/CircuitRows.h"
 #include "support/ErrorRaised.h"
+#include "support/RunFills.h"
 #include "text/Errors.h"
 
 #include <QFile>
@@ -15,27 +18,12 @@
 
 namespace {
 
-// "phase:gate" for each cell of a row, from step 0.
-using Rows = QList<QByteArrayList>;
+using Rows = CircuitRows;
 
 Circuit circuitOf(const QByteArray &qubits, const QByteArray &steps,
                   const QByteArrayList &states = {}, const Rows &rows = {})
 {
-    Circuit circuit;
-    circuit.qubitCount = qubits;
-    circuit.stepCount = steps;
-    for (qsizetype r = 0; r < states.size(); ++r)
-        circuit.states[std::size_t(r)] = states[r];
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        for (qsizetype c = 0; c < rows[r].size(); ++c) {
-            const QByteArray &text = rows[r][c];
-            const qsizetype colon = text.indexOf(':');
-            CircuitCell &cell = circuit.cell(int(r), int(c));
-            cell.phase = text.left(colon);
-            cell.gate = text.mid(colon + 1);
-        }
-    }
-    return circuit;
+    return CircuitOfRows(qubits, steps, states, rows);
 }
 
 // The plan's steps as one text each, so a table row shows them at a glance:
@@ -82,6 +70,9 @@ private Q_SLOTS:
     void readsFileLines();
     void keptCutLines_data();
     void keptCutLines();
+    void readAsOpenReads_data();
+    void readAsOpenReads();
+    void readAsOpenRaisesOnlyAFailedRead();
     void cutLinesText_data();
     void cutLinesText();
     void runPlan_data();
@@ -344,7 +335,80 @@ void TestCircuit::keptCutLines()
         if (number > 2) // a cut count is read as it is, and never named
             lines[number - 1] = QByteArray(kMaxTextLength, '1');
     }
-    QCOMPARE(KeptCutLines(CircuitFromLines(lines), cut), kept);
+    Circuit circuit = CircuitFromLines(lines);
+    CutToDimensions(circuit);
+    QCOMPARE(KeptCutLines(circuit, cut), kept);
+}
+
+void TestCircuit::readAsOpenReads_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QList<int>>("kept");
+
+    const QByteArray longText(kMaxTextLength + 9, 'L');
+    QByteArrayList lines = CircuitTextLines(circuitOf("2", "3", {"|1>"}, {{"45:H", "7:x"}}));
+    lines[10] = longText; // cell (0, 0)'s phase: kept
+    lines[99] = longText; // outside 2 x 3: reset, not told
+    lines[2] = longText; // qubit 0's state
+    const auto fileOf = [](QByteArrayList lines) { return lines.join("\r\n") + "\r\n"; };
+    QTest::newRow("opens, cut lines kept and reset")
+        << fileOf(lines) << "nothing" << QList<int> {3, 11};
+    QByteArrayList noInteger = lines;
+    noInteger[0] = "two";
+    QTest::newRow("qubits no integer: refused after the texts")
+        << fileOf(noInteger) << "ConvertError: 'two' is not a valid integer value" << QList<int> {};
+    QByteArrayList tooMany = lines;
+    tooMany[1] = "$11";
+    QTest::newRow("too many steps")
+        << fileOf(tooMany) << "RangeError: '$11' is not a valid number of steps: it must be 0 to 16"
+        << QList<int> {};
+    QTest::newRow("empty file") << QByteArray() << "ConvertError: '' is not a valid integer value"
+                                << QList<int> {};
+    QTest::newRow("short file, counts only") << QByteArray("1\r\n0") << "nothing" << QList<int> {};
+}
+
+// Open's reading as one value: the texts as read, whatever the counts say;
+// the refusal kept for the caller to raise once it has set them; the
+// circuit cut to its dimensions and the cut lines it still holds.
+void TestCircuit::readAsOpenReads()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    QFETCH(QList<int>, kept);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.orv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(bytes) == bytes.size());
+    file.close();
+
+    const OpenedCircuit fromFile = ReadOpenedCircuit(path);
+    const OpenedCircuit inMemory = ReadOpenedCircuit(bytes);
+    for (const OpenedCircuit *opened : {&fromFile, &inMemory}) {
+        QCOMPARE(CircuitTextLines(opened->texts), ReadCircuitFileLines(bytes));
+        QCOMPARE(ErrorRaisedBy([opened] { opened->raiseRefusal(); }), refusal);
+        QCOMPARE(opened->refused(), refusal != QLatin1String("nothing"));
+        QCOMPARE(opened->keptCutLines, kept);
+        if (opened->refused())
+            continue;
+        Circuit cut = opened->texts;
+        const Dimensions dimensions = CutToDimensions(cut);
+        QCOMPARE(CircuitTextLines(opened->circuit), CircuitTextLines(cut));
+        QCOMPARE(opened->circuit.cell(1, 15).gateItem, 0);
+        QCOMPARE(opened->dimensions.qubits, dimensions.qubits);
+        QCOMPARE(opened->dimensions.steps, dimensions.steps);
+        QCOMPARE(CircuitAsFileBytes(opened->circuit, opened->dimensions),
+                 CircuitAsFileBytes(opened->circuit));
+    }
+}
+
+void TestCircuit::readAsOpenRaisesOnlyAFailedRead()
+{
+    QTemporaryDir dir;
+    QCOMPARE(ErrorRaisedBy([&dir] { ReadOpenedCircuit(dir.filePath(QStringLiteral("none.orv"))); }),
+             QStringLiteral("InOutError: File not found"));
 }
 
 void TestCircuit::cutLinesText_data()

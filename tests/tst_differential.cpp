@@ -7,6 +7,7 @@
 #include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
+#include "support/SheetPicture.h"
 #include "text/ControlCharacters.h"
 #include "text/Errors.h"
 #include "ui/MainWindow.h"

@@ -188,6 +188,7 @@ private Q_SLOTS:
 
     void leftCopyIsOffered_data();
     void leftCopyIsOffered();
+    void restoreLoadsTheCopyAsJudged();
     void severalCopiesNewestFirst();
     void badCopiesAreSetAside_data();
     void badCopiesAreSetAside();
@@ -648,6 +649,27 @@ void TestRecovery::leftCopyIsOffered()
         RecoveryStore later;
         QCOMPARE(later.leftCopies().size(), answer == Answer::Cancel ? 1u : 0u);
     }
+}
+
+// A copy is read once, before its question: Yes loads what was read and
+// judged, whatever the file holds by then.
+void TestRecovery::restoreLoadsTheCopyAsJudged()
+{
+    const QString left = leaveCopy(stateFolder(), typedCircuit(), {QString(), m_work->path()});
+    QVERIFY(!left.isEmpty());
+    ScriptedDialogs dialogs;
+    dialogs.questionAnswer = Answer::Yes;
+    dialogs.onShow = [&left](const ScriptedDialogs::Shown &box) {
+        if (box.kind == QLatin1String("question"))
+            WriteFileBytes(left, QByteArray("x"));
+    };
+    MainWindow window;
+    StartEditor(window, ParseCommandLine({QStringLiteral("calvex")}));
+    QCOMPARE(dialogs.texts(QStringLiteral("question")).size(), 1);
+    QCOMPARE(dialogs.errors(), QStringList());
+    QCOMPARE(dialogs.informations(), QStringList {QStringLiteral("Load  done")});
+    QCOMPARE(CircuitFileBytes(window.sheet()), typedCircuit());
+    QVERIFY(HasUnsavedChanges(window.editorControls()));
 }
 
 void TestRecovery::severalCopiesNewestFirst()

@@ -57,10 +57,11 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
         connect(selector, &QComboBox::editTextChanged, this, &RecoveryKeeper::changed);
 
     // The keeper may go before the window does.
-    window.editorControls().circuitSaved = [keeper = QPointer<RecoveryKeeper>(this)](const QString &file) {
-        if (keeper)
-            keeper->discard(file);
-    };
+    window.editorControls().circuitSaved
+        = [keeper = QPointer<RecoveryKeeper>(this)](const QString &file) {
+              if (keeper)
+                  keeper->discard(file);
+          };
     // What was typed before a command is complete: kept before the command
     // can show a box over a half-done change.
     connect(&window, &MainWindow::commandStarting, this, &RecoveryKeeper::writeWhenIdle);
@@ -149,26 +150,14 @@ void RecoveryKeeper::discard(const QString &circuitFile)
     m_written.clear();
 }
 
-QString RecoveryKeeper::refusal(const QString &path)
-{
-    // Open's own reading and checks, on the circuit as a value: the window's
-    // sheet changes only for a copy that opens.
-    try {
-        CheckedDimensions(CircuitFromLines(ReadCircuitFileLines(path)));
-    } catch (const CalvexError &error) {
-        return error.message();
-    }
-    return {};
-}
-
-bool RecoveryKeeper::restore(LeftCopy &copy)
+bool RecoveryKeeper::restore(LeftCopy &copy, const OpenedCircuit &opened)
 {
     bool restored = false;
-    RunCommand(&m_window, [this, &copy, &restored] {
+    RunCommand(&m_window, [this, &copy, &opened, &restored] {
         // The folder it was in; one that is gone leaves the one started in.
         if (!copy.origin.workingDirectory.isEmpty())
             QDir::setCurrent(copy.origin.workingDirectory);
-        OpenUnsavedCircuit(m_window.editorControls(), copy.path);
+        OpenUnsavedCircuit(m_window.editorControls(), copy.path, opened);
         m_store->adopt(copy);
         restored = true;
     });
@@ -190,8 +179,19 @@ bool RecoveryKeeper::offerLeftCopies(const std::function<void()> &beforeAsking)
     bool restored = false;
     bool asked = false;
     for (LeftCopy &copy : copies) {
-        const QString refused = refusal(copy.path);
-        if (!refused.isEmpty()) {
+        // Read once, as Open reads a file, and judged as Open judges it: the
+        // window's sheet changes only for a copy that opens, and a restore
+        // loads what was judged.
+        std::optional<OpenedCircuit> opened;
+        QString refused;
+        try {
+            opened = ReadOpenedCircuit(copy.path);
+            opened->raiseRefusal();
+        } catch (const CalvexError &error) {
+            opened.reset();
+            refused = error.message();
+        }
+        if (!opened) {
             QString line = QStringLiteral("calvex: ") + copy.path + QStringLiteral(": ") + refused;
             try {
                 line += QStringLiteral("; the recovery copy is kept as ") + m_store->setAside(copy);
@@ -211,7 +211,7 @@ bool RecoveryKeeper::offerLeftCopies(const std::function<void()> &beforeAsking)
         switch (
             ShowQuestion(&m_window, RestoreQuestionText(copy.origin.circuitFile, copy.written))) {
         case DialogSeam::Answer::Yes:
-            restored = restore(copy);
+            restored = restore(copy, *opened);
             break;
         case DialogSeam::Answer::No:
             m_store->discard(copy);

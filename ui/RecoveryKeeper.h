@@ -7,6 +7,7 @@
 // all, and a close the user agreed to. At start, the copies left by editors
 // that ended without saving are offered back, one question each.
 
+#include "circuit/CircuitLines.h"
 #include "filesystem/RecoveryStore.h"
 
 #include <QByteArray>
@@ -62,8 +63,7 @@ private:
     void writeWhenIdle();
     void writeNow();
     void discard(const QString &circuitFile);
-    bool restore(LeftCopy &copy);
-    static QString refusal(const QString &path);
+    bool restore(LeftCopy &copy, const OpenedCircuit &opened);
 
     MainWindow &m_window;
     std::unique_ptr<RecoveryStore> m_store;
