@@ -7,6 +7,8 @@
 #include "text/Errors.h"
 #include "text/FileNames.h"
 
+#include <QList>
+
 #include <sys/stat.h>
 
 HeadlessSession::HeadlessSession()
@@ -15,6 +17,12 @@ HeadlessSession::HeadlessSession()
 
 std::optional<Circuit> HeadlessSession::open(const QString &file)
 {
+    // The window's Open says only that a folder cannot be read; here the
+    // line says what it is.
+    if (KindOf(absolutePath(file)) == PathKind::Folder) {
+        report(file, QStringLiteral("Is a folder, not a circuit file."));
+        return std::nullopt;
+    }
     // As the window's Open: the whole file is read before anything is
     // judged, then the counts cut the grid; a failure is its error report.
     std::optional<Circuit> circuit;
@@ -72,6 +80,17 @@ QString HeadlessSession::absolutePath(const QString &given) const
     if (m_startFolder.endsWith(QLatin1Char('/')))
         return m_startFolder + given;
     return m_startFolder + QLatin1Char('/') + given;
+}
+
+bool HeadlessSession::checkOutputFolder(const QString &folder)
+{
+    const PathKind kind = KindOf(absolutePath(folder));
+    if (kind == PathKind::Folder)
+        return true;
+    report(folder,
+           kind != PathKind::Missing ? QStringLiteral("Not a folder.")
+                                     : QStringLiteral("No such folder."));
+    return false;
 }
 
 int HeadlessSession::exitStatus() const

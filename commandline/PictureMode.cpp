@@ -6,9 +6,9 @@
 #include "circuit/PictureTex.h"
 #include "commandline/CommandLine.h"
 #include "commandline/HeadlessSession.h"
+#include "filesystem/Paths.h"
 #include "filesystem/WholeFile.h"
 #include "text/Errors.h"
-#include "text/FileNames.h"
 
 #include <QFileInfo>
 
@@ -50,9 +50,13 @@ int RunPictureMode(const CommandLine &line, const PictureWriter &write)
     if (IsSameFile(session.absolutePath(file), outputPath)) {
         session.report(output,
                        QStringLiteral("The picture would replace the circuit file; "
-                                      "name another with --output"));
+                                      "name another with --output."));
         return session.exitStatus();
     }
+    // OUT's folder, as --export's DIR, before FILE says anything (without
+    // --output it is FILE's own).
+    if (!line.output.isEmpty() && !session.checkOutputFolder(FolderOf(output)))
+        return session.exitStatus();
     const std::optional<Circuit> circuit = session.open(file);
     if (!circuit)
         return session.exitStatus();

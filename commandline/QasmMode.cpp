@@ -22,7 +22,7 @@ void translate(HeadlessSession &session, const QString &file, const QString &out
     if (IsSameFile(session.absolutePath(file), session.absolutePath(output))) {
         session.report(output,
                        QStringLiteral("The translation would replace the circuit file; "
-                                      "name another with --output"));
+                                      "name another with --output."));
         return;
     }
     const std::optional<Circuit> circuit = session.open(file);
@@ -67,18 +67,12 @@ int RunQasmMode(const CommandLine &line)
     HeadlessSession session;
     // One FILE goes to OUT, or into it where it is a folder; several go into
     // DIR, as --export takes them.
-    const PathKind given
-        = line.output.isEmpty() ? PathKind::Missing : KindOf(session.absolutePath(line.output));
-    const bool intoFolder
-        = !line.output.isEmpty() && (line.files.size() > 1 || given == PathKind::Folder);
-    if (intoFolder) {
-        if (given != PathKind::Folder) {
-            session.report(line.output,
-                           given != PathKind::Missing ? QStringLiteral("Not a folder")
-                                                      : QStringLiteral("No such folder"));
-            return session.exitStatus();
-        }
-    }
+    const bool intoFolder = !line.output.isEmpty()
+        && (line.files.size() > 1 || KindOf(session.absolutePath(line.output)) == PathKind::Folder);
+    // DIR, or OUT's folder, as --export and --picture check theirs.
+    if (!line.output.isEmpty()
+        && !session.checkOutputFolder(intoFolder ? line.output : FolderOf(line.output)))
+        return session.exitStatus();
     for (const QString &file : line.files) {
         QString output = line.output;
         if (intoFolder)
