@@ -15,18 +15,23 @@ std::optional<Circuit> HeadlessSession::open(const QString &file)
 {
     // As the window's Open: the whole file is read before anything is
     // judged, then the counts cut the grid; a failure is its error report.
-    try {
+    std::optional<Circuit> circuit;
+    attempt(file, [&] {
         const OpenedCircuit opened = ReadOpenedCircuit(absolutePath(file));
         opened.raiseRefusal();
         if (!opened.keptCutLines.isEmpty())
             report(file, CutLinesText(opened.keptCutLines));
-        return opened.circuit;
-    } catch (const CalvexError &error) {
-        report(file, ErrorReportText(error.message()));
-    } catch (const std::bad_alloc &) {
-        report(file, ErrorReportText(QStringLiteral("Out of memory")));
-    }
-    return std::nullopt;
+        circuit = opened.circuit;
+    });
+    return circuit;
+}
+
+bool HeadlessSession::attempt(const QString &subject, const std::function<void()> &work)
+{
+    const std::optional<QString> failure = FailureOf(work);
+    if (failure)
+        report(subject, ErrorReportText(*failure));
+    return !failure;
 }
 
 void HeadlessSession::printResult(const QString &file, const QString &text)

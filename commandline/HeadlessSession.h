@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // What the command line's modes without a window share, on Qt Core alone.
@@ -26,6 +27,9 @@ public:
     void printResult(const QString &file, const QString &text);
     // "calvex: subject: text" on standard error; the exit status becomes 1.
     void report(const QString &subject, const QString &text);
+    // Runs work; a failure it raises is reported about subject as the
+    // window's error report says it (FailureOf). Whether work ended normally.
+    bool attempt(const QString &subject, const std::function<void()> &work);
     // A path given on the command line, made whole from the starting folder;
     // an empty one stays empty.
     QString absolutePath(const QString &given) const;

@@ -72,20 +72,13 @@ int RunPictureMode(const CommandLine &line, const PictureWriter &write)
     const std::optional<Circuit> circuit = session.open(file);
     if (!circuit)
         return session.exitStatus();
-    try {
-        const CircuitPicture picture = CircuitAsPicture(*circuit, QFileInfo(file).fileName());
-        for (const QString &problem : picture.problems)
-            session.report(file, problem);
-        try {
-            write(picture, format, outputPath, line.picture);
-        } catch (const InOutError &error) {
-            // The picture's own file failed, not FILE: the line names it.
-            session.report(output, ErrorReportText(error.message()));
-        }
-    } catch (const CalvexError &error) {
-        session.report(file, ErrorReportText(error.message()));
-    } catch (const std::bad_alloc &) {
-        session.report(file, ErrorReportText(QStringLiteral("Out of memory")));
-    }
+    std::optional<CircuitPicture> picture;
+    if (!session.attempt(file,
+                         [&] { picture = CircuitAsPicture(*circuit, QFileInfo(file).fileName()); }))
+        return session.exitStatus();
+    for (const QString &problem : std::as_const(picture->problems))
+        session.report(file, problem);
+    // The picture's own file failed, not FILE: the line names it.
+    session.attempt(output, [&] { write(*picture, format, outputPath, line.picture); });
     return session.exitStatus();
 }
