@@ -10,11 +10,6 @@ namespace {
 
 using Shape = PictureCell::Shape;
 
-bool joins(const PictureCell &cell)
-{
-    return cell.shape == Shape::Box || cell.shape == Shape::Control;
-}
-
 // The cell as Run would export it, and what Run would say about its phase.
 PictureCell readCell(const CircuitCell &circuitCell, QStringList &problems)
 {
@@ -66,21 +61,6 @@ CircuitPicture CircuitAsPicture(const Circuit &circuit, const QString &name)
         for (int c = 0; c < d.steps; ++c)
             picture.cells[qsizetype(r) * d.steps + c]
                 = readCell(circuit.cell(r, c), picture.problems);
-    }
-    for (int c = 0; c < d.steps; ++c) {
-        std::optional<PictureLink> link;
-        bool control = false;
-        int joined = 0;
-        for (int r = d.qubits - 1; r >= 0; --r) {
-            const PictureCell &cell = picture.cell(r, c);
-            if (!joins(cell))
-                continue;
-            control = control || cell.shape == Shape::Control;
-            if (joined++ == 0)
-                link = PictureLink {r, r};
-            link->lowQubit = r;
-        }
-        picture.links << (control && joined > 1 ? link : std::nullopt);
     }
     return picture;
 }

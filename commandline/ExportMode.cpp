@@ -4,6 +4,7 @@
 #include "commandline/CommandLine.h"
 #include "commandline/HeadlessSession.h"
 #include "filesystem/ExportFile.h"
+#include "filesystem/Temporaries.h"
 #include "text/Errors.h"
 
 #include <QDir>
@@ -54,6 +55,7 @@ void exportOpened(HeadlessSession &session, const QString &file, const Circuit &
 int RunExportMode(const CommandLine &line)
 {
     HeadlessSession session;
+    const OneSweepPerFolder sweeps; // a folder is swept once, whatever its circuits
     QString output;
     bool enterable = true;
     if (!line.output.isEmpty()) {

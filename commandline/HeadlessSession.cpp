@@ -6,6 +6,9 @@
 #include "text/Errors.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 HeadlessSession::HeadlessSession()
     : m_startFolder(QDir::currentPath())
@@ -16,7 +19,7 @@ std::optional<Circuit> HeadlessSession::open(const QString &file)
     // As the window's Open: the whole file is read before anything is
     // judged, then the counts cut the grid; a failure is its error report.
     std::optional<Circuit> circuit;
-    attempt(file, [&] {
+    run(file, [&] {
         const OpenedCircuit opened = ReadOpenedCircuit(absolutePath(file));
         opened.raiseRefusal();
         if (!opened.keptCutLines.isEmpty())
@@ -26,7 +29,7 @@ std::optional<Circuit> HeadlessSession::open(const QString &file)
     return circuit;
 }
 
-bool HeadlessSession::attempt(const QString &subject, const std::function<void()> &work)
+bool HeadlessSession::run(const QString &subject, const std::function<void()> &work)
 {
     const std::optional<QString> failure = FailureOf(work);
     if (failure)
@@ -47,9 +50,14 @@ void HeadlessSession::printResult(const QString &file, const QString &text)
 
 void HeadlessSession::report(const QString &subject, const QString &text)
 {
+    warn(subject, text);
+    m_failed = true;
+}
+
+void HeadlessSession::warn(const QString &subject, const QString &text)
+{
     PrintOnStandardError(QStringLiteral("calvex: ") + subject + QStringLiteral(": ") + text
                          + QLatin1Char('\n'));
-    m_failed = true;
 }
 
 QString HeadlessSession::absolutePath(const QString &given) const
@@ -63,4 +71,13 @@ QString HeadlessSession::absolutePath(const QString &given) const
 int HeadlessSession::exitStatus() const
 {
     return m_failed ? kExitFailure : kExitSuccess;
+}
+
+bool IsSameFile(const QString &a, const QString &b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
 }

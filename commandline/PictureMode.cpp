@@ -14,22 +14,6 @@
 
 #include <optional>
 
-#include <sys/stat.h>
-
-namespace {
-
-// True when both paths reach one file, through whatever links or spelling.
-bool isSameFile(const QString &a, const QString &b)
-{
-    struct stat first = {};
-    struct stat second = {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0
-        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
-        && first.st_ino == second.st_ino;
-}
-
-} // namespace
-
 void WriteCorePicture(const CircuitPicture &picture, PictureFormat format, const QString &path,
                       const PictureOptions &options)
 {
@@ -63,7 +47,7 @@ int RunPictureMode(const CommandLine &line, const PictureWriter &write)
     // Both as given, from the starting folder.
     const QString outputPath = session.absolutePath(output);
     // A circuit named like a picture (circuit.svg) must not be drawn over.
-    if (isSameFile(session.absolutePath(file), outputPath)) {
+    if (IsSameFile(session.absolutePath(file), outputPath)) {
         session.report(output,
                        QStringLiteral("The picture would replace the circuit file; "
                                       "name another with --output"));
@@ -73,12 +57,12 @@ int RunPictureMode(const CommandLine &line, const PictureWriter &write)
     if (!circuit)
         return session.exitStatus();
     std::optional<CircuitPicture> picture;
-    if (!session.attempt(file,
+    if (!session.run(file,
                          [&] { picture = CircuitAsPicture(*circuit, QFileInfo(file).fileName()); }))
         return session.exitStatus();
     for (const QString &problem : std::as_const(picture->problems))
         session.report(file, problem);
     // The picture's own file failed, not FILE: the line names it.
-    session.attempt(output, [&] { write(*picture, format, outputPath, line.picture); });
+    session.run(output, [&] { write(*picture, format, outputPath, line.picture); });
     return session.exitStatus();
 }

@@ -52,11 +52,12 @@ void markCircuitSaved(EditorControls &controls, const QString &file = QString())
 // Editing.
 void loadOpenedCircuit(EditorControls &controls, const QString &file, const OpenedCircuit &opened)
 {
+    // Loading changes every control; the area repainted whole once its
+    // boxes are answered spares Qt a dirty rectangle for each, and the
+    // paints behind them.
+    const RepaintOnce repaint(*controls.sheet);
     LoadCircuitFile(*controls.sheet, opened, controls.window);
 
-    // Loading changed every control after its box was shown; ending with
-    // the area repainted whole spares Qt a dirty rectangle for each.
-    const RepaintOnce repaint(*controls.sheet);
     // Editing mode; unlike Accept, the status bar and default button stay.
     setDimensionsEnabled(controls, false);
     setRunAndSaveEnabled(controls, true);
@@ -143,25 +144,28 @@ void AcceptDimensions(EditorControls &controls)
 
 namespace {
 
-// Open's first steps, whatever chose the file: it asks, and only Yes clears
-// the sheet.
-bool confirmAndClear(EditorControls &controls)
+// Open's steps, whatever chose the file: it asks, and only Yes clears the
+// sheet and goes on to open. The sheet is painted once, when the last box
+// is answered: neither its clearing nor the circuit behind the dialog and
+// the boxes is painted.
+void confirmClearAndOpen(EditorControls &controls, const std::function<void()> &open)
 {
     if (!ShowConfirmation(controls.window, QString::fromLatin1(kConfirmNewText)))
-        return false;
+        return;
+    const RepaintOnce repaint(*controls.sheet);
     ClearSheetForOpen(*controls.sheet);
-    return true;
+    open();
 }
 
 } // namespace
 
 void OpenCircuit(EditorControls &controls, QFileDialog &openDialog)
 {
-    if (!confirmAndClear(controls))
-        return;
-    // The dialog has made the file's folder the working directory.
-    if (const std::optional<QString> path = ChooseOpenPath(openDialog))
-        loadOpenedFile(controls, *path);
+    confirmClearAndOpen(controls, [&controls, &openDialog] {
+        // The dialog has made the file's folder the working directory.
+        if (const std::optional<QString> path = ChooseOpenPath(openDialog))
+            loadOpenedFile(controls, *path);
+    });
 }
 
 void OpenCircuitFile(EditorControls &controls, const QString &path)
@@ -174,6 +178,7 @@ void OpenCircuitFile(EditorControls &controls, const QString &path)
 
 void OpenUnsavedCircuit(EditorControls &controls, const QString &file, const OpenedCircuit &opened)
 {
+    const RepaintOnce repaint(*controls.sheet); // once its box is answered
     ClearSheetForOpen(*controls.sheet);
     loadOpenedCircuit(controls, file, opened);
     controls.savedCircuit.clear(); // what no file holds: Save writes something else
@@ -181,8 +186,7 @@ void OpenUnsavedCircuit(EditorControls &controls, const QString &file, const Ope
 
 void OpenDroppedCircuit(EditorControls &controls, const QString &path)
 {
-    if (confirmAndClear(controls))
-        OpenCircuitFile(controls, path);
+    confirmClearAndOpen(controls, [&controls, &path] { OpenCircuitFile(controls, path); });
 }
 
 void SaveCircuit(EditorControls &controls, QFileDialog &saveDialog)

@@ -7,35 +7,23 @@
 #include "text/Errors.h"
 
 #include <QFile>
-#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
-// Whether the stale temporaries of the folder open as dir are still to be
-// removed in this run.
-bool firstTimeIn(int dir)
+// Whether the system lets a descriptor of an unnamed file be linked to a
+// name through /proc, asked once a run.
+bool unnamedFilesLinkable()
 {
-    static std::mutex mutex;
-    static QSet<std::pair<quint64, quint64>> cleaned;
-    struct stat info;
-    if (::fstat(dir, &info) != 0)
-        return true;
-    const std::lock_guard<std::mutex> lock(mutex);
-    const std::pair<quint64, quint64> folder {info.st_dev, info.st_ino};
-    if (cleaned.contains(folder))
-        return false;
-    cleaned.insert(folder);
-    return true;
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    return linkable;
 }
 
 // One save: the folder held open, so the temporary name and the target are
@@ -68,10 +56,9 @@ public:
 
     // The target looked at and the file that will take its place made;
     // commit() then writes the bytes and names it.
-    void open(StaleTemporaries stale)
+    void open()
     {
-        if (stale == StaleTemporaries::RemoveEachTime || firstTimeIn(m_dir))
-            RemoveStaleTemporaries(m_dir);
+        RemoveStaleTemporariesOnce(m_dir);
         struct stat existing;
         m_exists = ::fstatat(m_dir, m_name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
         if (!m_exists && errno != ENOENT)
@@ -135,20 +122,13 @@ private:
 
     void openReplacement(const struct stat &existing)
     {
-        mode_t mode;
-        if (m_exists) {
-            mode = existing.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        const bool linkable = m_unnamed && ::access("/proc/self/fd", X_OK) == 0;
+        const bool linkable = m_unnamed && unnamedFilesLinkable();
         if (linkable) {
-            m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-            // Locked before it has a name, so it is never taken for stale.
-            if (m_fd >= 0 && !LockTemporary(m_fd))
-                RaiseInOutError(m_shown);
+            // A new file is made as any file is, with what the umask leaves
+            // of 0666; nobody can open it before it has a name.
+            m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, m_exists ? 0600 : 0666);
+            if (m_fd >= 0 && !m_exists)
+                return;
         }
         if (m_fd < 0) {
             struct stat folder;
@@ -160,6 +140,14 @@ private:
                 RaiseInOutError(m_shown);
             // No unnamed files here: a named one, watched while it exists.
             nameTemporary([this](const QByteArray &name) { return createTemporary(name); });
+        }
+        mode_t mode;
+        if (m_exists) {
+            mode = existing.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
         }
         if (::fchmod(m_fd, mode) != 0)
             RaiseInOutError(m_shown);
@@ -189,7 +177,10 @@ private:
             if (!m_exists && errno != EEXIST)
                 RaiseInOutError(m_shown);
             // Replacing a name takes two steps: a name of its own, then the
-            // rename over the target.
+            // rename over the target. Locked before it has that name, so it
+            // is never taken for stale.
+            if (!LockTemporary(m_fd))
+                RaiseInOutError(m_shown);
             nameTemporary(link);
         }
         // Only now is the name known to be the program's complete file.
@@ -208,7 +199,7 @@ private:
     {
         for (int attempt = 0;; ++attempt) {
             m_temporary = TemporaryName();
-            m_watcher.emplace(m_dir, m_temporary, m_name, m_fd);
+            m_watcher.emplace(m_dir, m_temporary, m_name);
             if (make(m_temporary))
                 return;
             const int error = errno;
@@ -259,10 +250,9 @@ private:
 
 } // namespace
 
-void WriteWholeFile(const QString &path, const QByteArray &bytes, TemporaryFile temporary,
-                    StaleTemporaries stale)
+void WriteWholeFile(const QString &path, const QByteArray &bytes, TemporaryFile temporary)
 {
     Save save(path, temporary);
-    save.open(stale);
+    save.open();
     save.commit(bytes);
 }

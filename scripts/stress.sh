@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The file layer's long runs, too long for the suite: eight exports into one
 # folder at once for 100 rounds with readers checking every file they read,
-# and 100 kills of each kind during saves (the process alone and its whole
-# group; with and without unnamed temporaries). Any torn or mixed file, or
+# and, for each kind of save, 100 kills by each of three signals (the
+# process alone and its whole group; with and without unnamed temporaries). Any torn or mixed file, or
 # any temporary left, fails.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 

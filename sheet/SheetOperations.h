@@ -41,8 +41,9 @@ void SetAllCellsEnabled(CircuitSheet &sheet, bool enabled);
 // While it lives, the controls of the sheet's area are not repainted one by
 // one: the area is repainted once, whole, when it ends. Qt merges and clips
 // a dirty rectangle for every control that changes, which for the whole grid
-// costs more than painting the area afresh. For changes made without a box
-// or dialog showing the window in between.
+// costs more than painting the area afresh. A box or dialog shown meanwhile
+// has the area as it was behind it (Open's, so that the sheet is painted
+// once, when they are answered). Within another, it adds nothing.
 class RepaintOnce
 {
 public:

@@ -1,3 +1,5 @@
+#include "circuit/CircuitLines.h"
+#include "circuit/Qasm.h"
 #include "commandline/CommandLine.h"
 #include "files/Export.h"
 #include "sheet/Selector.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 
@@ -36,6 +39,7 @@ const QByteArray kEarlier("earlier");
 const QByteArray kUsage("Usage: calvex [FILE]\n"
                         "       calvex --export FILE... [--output DIR]\n"
                         "       calvex --picture FILE [--output OUT]\n"
+                        "       calvex --qasm FILE... [--output OUT|DIR] [--strict]\n"
                         "       calvex --help | --version\n");
 // A literal expectation a row leaves to the window alone.
 const QByteArray kAsTheWindow("<as the window>");
@@ -152,6 +156,8 @@ private Q_SLOTS:
     void exportFileFails();
     void editorOpensTheFile_data();
     void editorOpensTheFile();
+    void qasm_data();
+    void qasm();
 
 private:
     std::unique_ptr<ScopedWorkingDirectory> m_dir;
@@ -403,7 +409,7 @@ void TestCommandLine::usage_data()
     } << 2 << QByteArray() << "calvex: --output needs a folder.\n" + kUsage;
     QTest::newRow("--output without --export")
         << QStringList {QStringLiteral("c.orv"), QStringLiteral("-o"), QStringLiteral("out")} << 2
-        << QByteArray() << "calvex: --output goes with --export or --picture.\n" + kUsage;
+        << QByteArray() << "calvex: --output goes with --export, --picture or --qasm.\n" + kUsage;
     QTest::newRow("two files for the editor")
         << QStringList {QStringLiteral("a.orv"), QStringLiteral("b.orv")} << 2 << QByteArray()
         << "calvex: The editor opens one FILE; --export takes several.\n" + kUsage;
@@ -428,8 +434,8 @@ void TestCommandLine::usage()
     for (const char *name : kFiles)
         QVERIFY2(program.out.contains(name), name);
     for (const char *text :
-         {"\nOptions:\n", "  --export  ", "  -o, --output DIR  ", "  -h, --help  ",
-          "  -v, --version  ", "\nExit status:\n", "  0  ", "  1  ", "  2  "})
+         {"\nOptions:\n", "  --export  ", "  --qasm  ", "  --strict  ", "  -o, --output DIR  ",
+          "  -h, --help  ", "  -v, --version  ", "\nExit status:\n", "  0  ", "  1  ", "  2  "})
         QVERIFY2(program.out.contains(text), text);
 }
 
@@ -636,6 +642,145 @@ void TestCommandLine::editorOpensTheFile()
         const QByteArray first
             = ReadFileBytes(m_dir->filePath(QStringLiteral("sub/c.orv"))).split('\n').constFirst();
         QCOMPARE(sheet.qubitCount->currentText(), QString::fromLatin1(first));
+    }
+}
+
+void TestCommandLine::qasm_data()
+{
+    QTest::addColumn<QStringList>("placed"); // "path=fixture"
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("err");
+    QTest::addColumn<int>("status");
+    // "path=fixture": the translation of the fixture, named as the fixture's
+    // FILE; "path=": the file as it was before ("earlier"), or missing.
+    QTest::addColumn<QStringList>("written");
+
+    const auto list = [](const char *text) {
+        return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    const QStringList twoByThree {
+        QStringLiteral("calvex: x.orv: step 2, q[1]: a Cntr that controls nothing has no "
+                       "textbook reading; written as the opaque gate cntr."),
+        QStringLiteral("calvex: x.orv: step 3, q[0]: CN without a Cntr has no textbook reading; "
+                       "written as the opaque gate cn.")};
+    QTest::newRow("FILE's name with .qasm, beside it")
+        << list("a/x.orv=one-by-one") << list("--qasm a/x.orv") << QStringList() << 0
+        << list("a/x.qasm=one-by-one");
+    QTest::newRow("-o OUT") << list("x.orv=one-by-one") << list("--qasm -o y.qasm x.orv")
+                            << QStringList() << 0 << list("y.qasm=one-by-one x.qasm=");
+    QTest::newRow("--output an existing folder")
+        << list("x.orv=one-by-one out/keep=one-by-one") << list("--qasm x.orv --output out")
+        << QStringList() << 0 << list("out/x.qasm=one-by-one");
+    QTest::newRow("cells no textbook reads are named; the file is written")
+        << list("x.orv=two-by-three") << list("--qasm x.orv") << twoByThree << 0
+        << list("x.qasm=two-by-three");
+    QTest::newRow("--strict refuses them")
+        << list("x.orv=two-by-three x.qasm=") << list("--qasm --strict x.orv")
+        << QStringList {QStringLiteral("calvex: x.orv: step 2, q[1]: a Cntr that controls "
+                                       "nothing has no textbook reading."),
+                        QStringLiteral("calvex: x.orv: step 3, q[0]: CN without a Cntr has no "
+                                       "textbook reading.")}
+        << 1 << list("x.qasm=");
+    QTest::newRow("--strict lets a textbook circuit through")
+        << list("x.orv=one-by-one") << list("--qasm x.orv --strict") << QStringList() << 0
+        << list("x.qasm=one-by-one");
+    QTest::newRow("what Run refuses writes nothing")
+        << list("x.orv=phase-out-of-range x.qasm= y.orv=qubits-not-integer")
+        << list("--qasm x.orv y.orv z.orv --output .")
+        << QStringList {QStringLiteral("calvex: x.orv: Must Be Number Between -360 and 360!"),
+                        QStringLiteral("calvex: y.orv: 'x' is not a valid integer value."),
+                        QStringLiteral("calvex: z.orv: File not found.")}
+        << 1 << list("x.qasm= y.qasm= z.qasm=");
+    QTest::newRow("several FILEs into DIR, going on after a failure")
+        << list("a/x.orv=two-by-three b/y.orv=phase-not-integer c/x.orv=one-by-one "
+                "out/keep=one-by-one")
+        << list("--qasm a/x.orv b/y.orv c/x.orv -o out")
+        << QStringList {QString(twoByThree.at(0))
+                            .replace(QLatin1String("x.orv"), QLatin1String("a/x.orv")),
+                        QString(twoByThree.at(1))
+                            .replace(QLatin1String("x.orv"), QLatin1String("a/x.orv")),
+                        QStringLiteral("calvex: b/y.orv: '1 ' is not a valid integer value.")}
+        << 1 << list("out/x.qasm=one-by-one out/y.qasm= a/x.qasm=");
+    QTest::newRow("several FILEs, DIR missing")
+        << list("a/x.orv=one-by-one b/y.orv=one-by-one")
+        << list("--qasm a/x.orv b/y.orv --output nowhere")
+        << QStringList {QStringLiteral("calvex: nowhere: No such folder")} << 1
+        << list("nowhere/x.qasm= a/x.qasm=");
+    QTest::newRow("never over FILE")
+        << list("c.qasm=one-by-one") << list("--qasm c.qasm")
+        << QStringList {QStringLiteral("calvex: c.qasm: The translation would replace the "
+                                       "circuit file; name another with --output")}
+        << 1 << list("c.qasm=");
+    QTest::newRow("OUT that cannot be written")
+        << list("x.orv=one-by-one") << list("--qasm x.orv -o nowhere/x.qasm")
+        << QStringList {QStringLiteral("calvex: nowhere/x.qasm: Invalid filename.")} << 1
+        << list("nowhere/x.qasm=");
+    const auto usage = [](const char *error) {
+        return QStringList {QStringLiteral("calvex: ") + QString::fromUtf8(error)}
+        + QString::fromUtf8(kUsage).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    QTest::newRow("--qasm without a FILE")
+        << QStringList() << list("--qasm") << usage("--qasm needs at least one FILE.") << 2
+        << QStringList();
+    QTest::newRow("--strict without --qasm")
+        << list("x.orv=one-by-one") << list("--export --strict x.orv")
+        << usage("--strict goes with --qasm.") << 2 << QStringList();
+    QTest::newRow("--qasm with --export")
+        << list("x.orv=one-by-one") << list("--export --qasm x.orv")
+        << usage("--qasm and --export go one at a time.") << 2 << list("x.qasm=");
+    QTest::newRow("--qasm with a drawing option")
+        << list("x.orv=one-by-one") << list("--qasm x.orv --qubit0 top")
+        << usage("--qubit0 goes with --picture.") << 2 << list("x.qasm=");
+    QTest::newRow("--output empty")
+        << list("x.orv=one-by-one") << list("--qasm x.orv --output=")
+        << usage("--output needs a file or, for several FILEs, a folder.") << 2 << list("x.qasm=");
+}
+
+void TestCommandLine::qasm()
+{
+    QFETCH(QStringList, placed);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, err);
+    QFETCH(int, status);
+    QFETCH(QStringList, written);
+
+    QMap<QString, QByteArray> before;
+    for (const QString &place : std::as_const(placed)) {
+        const QString path = m_dir->filePath(place.section(QLatin1Char('='), 0, 0));
+        const QString fixture = place.section(QLatin1Char('='), 1);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (fixture.isEmpty())
+            WriteFileBytes(path, kEarlier);
+        else
+            placeFixture(fixture, path);
+        before.insert(path, ReadFileBytes(path));
+    }
+    const Outcome program = runProgram(arguments, m_dir->path());
+    QCOMPARE(program.err, lines(err));
+    QCOMPARE(program.out, QByteArray());
+    QCOMPARE(program.status, status);
+    for (const QString &expected : std::as_const(written)) {
+        const QString path = m_dir->filePath(expected.section(QLatin1Char('='), 0, 0));
+        const QString fixture = expected.section(QLatin1Char('='), 1);
+        if (fixture.isEmpty()) {
+            // Untouched: as placed, or still missing.
+            QCOMPARE(QFileInfo::exists(path), before.contains(path));
+            if (before.contains(path))
+                QCOMPARE(ReadFileBytes(path), before.value(path));
+            continue;
+        }
+        // The core's translation of the fixture, named as the FILE that
+        // holds it.
+        QString source;
+        for (const QString &place : std::as_const(placed)) {
+            const QString file = place.section(QLatin1Char('='), 0, 0);
+            if (source.isEmpty() && place.section(QLatin1Char('='), 1) == fixture
+                && file.endsWith(QLatin1String(".orv")))
+                source = QFileInfo(file).fileName();
+        }
+        Circuit circuit = CircuitFromLines(ReadCircuitFileLines(QDir(kFixtures).filePath(fixture)));
+        CutToDimensions(circuit);
+        QCOMPARE(ReadFileBytes(path), TranslateToQasm(circuit, source).text);
     }
 }
 

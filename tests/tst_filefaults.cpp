@@ -439,7 +439,7 @@ const char kWatchThenDieVariable[] = "CALVEX_TEST_WATCH_THEN_DIE";
     const int dir = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         std::_Exit(3);
-    new SaveWatcher(dir, ".cvxTaken00", "target.orv", -1); // ends with the program
+    new SaveWatcher(dir, ".cvxTaken00", "target.orv"); // ends with the program
     std::_Exit(0);
 }();
 
