@@ -32,11 +32,15 @@ PictureCell readCell(const CircuitCell &circuitCell, QStringList &problems)
         if (verdict.value != 0 && cell.shape != Shape::Wire)
             cell.phase = IntToStr(verdict.value);
         return cell;
+    // Run says only the first (its phase file, or Run itself, ends there),
+    // and so does the picture, which draws every one in red.
     case PhaseVerdict::Kind::OutOfRange:
-        problems << verdict.message;
+        if (problems.isEmpty())
+            problems << verdict.message;
         break;
     case PhaseVerdict::Kind::NotInteger:
-        problems << ErrorReportText(verdict.message);
+        if (problems.isEmpty())
+            problems << ErrorReportText(verdict.message);
         break;
     }
     cell.refused = true;

@@ -41,7 +41,8 @@ struct CircuitPicture
     int steps = 0;
     QList<int> states; // RegisterTable indexes as Run chooses them, qubit 0 first
     QList<PictureCell> cells; // row-major, qubit 0 first
-    // The message Run would show for each refused phase, in Run's order.
+    // The message Run would show: for the first refused phase in Run's
+    // order, where Run's phase file ends; empty where Run refuses none.
     QStringList problems;
 
     const PictureCell &cell(int qubit, int step) const

@@ -49,6 +49,34 @@ struct Options
     }
 };
 
+// Qt names an unknown option without its dashes ("frobnicate"); the user is
+// told it as typed ("--frobnicate"), as every other error names it.
+QString parseErrorText(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return parser.errorText();
+    QStringList typed;
+    for (const QString &name : unknown) {
+        QString shown = QLatin1Char('-') + name;
+        for (const QString &argument : arguments.mid(1)) {
+            if (argument == QLatin1String("--"))
+                break;
+            const QString option = argument.section(QLatin1Char('='), 0, 0);
+            const QStringView bare
+                = QStringView(option).mid(option.startsWith(QLatin1String("--")) ? 2 : 1);
+            if (option.startsWith(QLatin1Char('-')) && bare == name) {
+                shown = option;
+                break;
+            }
+        }
+        typed << QLatin1Char('\'') + shown + QLatin1Char('\'');
+    }
+    return typed.size() == 1
+        ? QStringLiteral("Unknown option %1.").arg(typed.constFirst())
+        : QStringLiteral("Unknown options: %1.").arg(typed.join(QStringLiteral(", ")));
+}
+
 CommandLine usageError(CommandLine line, const QString &error)
 {
     line.mode = CommandLine::Mode::UsageError;
@@ -234,7 +262,7 @@ CommandLine ParseCommandLine(const QStringList &arguments, ColourNames colourNam
 
     CommandLine line;
     if (!parser.parse(arguments))
-        return usageError(line, parser.errorText());
+        return usageError(line, parseErrorText(parser, arguments));
     if (parser.isSet(options.help)) {
         line.mode = CommandLine::Mode::Help;
         return line;

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 
 #include <sys/stat.h>
 
@@ -16,6 +18,12 @@ HeadlessSession::HeadlessSession()
 
 std::optional<Circuit> HeadlessSession::open(const QString &file)
 {
+    // The window's Open says only that a folder cannot be read; here the
+    // line says what it is.
+    if (QFileInfo(absolutePath(file)).isDir()) {
+        report(file, QStringLiteral("Is a folder, not a circuit file."));
+        return std::nullopt;
+    }
     // As the window's Open: the whole file is read before anything is
     // judged, then the counts cut the grid; a failure is its error report.
     std::optional<Circuit> circuit;
@@ -69,6 +77,16 @@ QString HeadlessSession::absolutePath(const QString &given) const
     if (given.isEmpty())
         return given;
     return QDir(m_startFolder).absoluteFilePath(given);
+}
+
+bool HeadlessSession::checkOutputFolder(const QString &folder)
+{
+    const QFileInfo info(absolutePath(folder));
+    if (info.isDir())
+        return true;
+    report(folder,
+           info.exists() ? QStringLiteral("Not a folder.") : QStringLiteral("No such folder."));
+    return false;
 }
 
 int HeadlessSession::exitStatus() const

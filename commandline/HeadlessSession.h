@@ -37,6 +37,9 @@ public:
     // A path given on the command line, made whole from the starting folder;
     // an empty one stays empty.
     QString absolutePath(const QString &given) const;
+    // Whether folder, as given, is one to write into; if not, says why
+    // ("No such folder.", "Not a folder.") in a line that names it.
+    bool checkOutputFolder(const QString &folder);
 
     int exitStatus() const;
 

@@ -7,7 +7,8 @@ QString UsageText()
 {
     return QStringLiteral("Usage: calvex [FILE]\n"
                           "       calvex --export FILE... [--output DIR]\n"
-                          "       calvex --picture FILE [--output OUT]\n"
+                          "       calvex --picture FILE [--output OUT] [--background COLOR]\n"
+                          "              [--qubit0 top|bottom] [--standalone]\n"
                           "       calvex --qasm FILE... [--output OUT|DIR] [--strict]\n"
                           "       calvex --help | --version\n");
 }
@@ -27,8 +28,9 @@ QString HelpText()
               "into FILE's folder, or into DIR. Files exported into the same folder\n"
               "replace each other's export. For each FILE that Run went through, standard\n"
               "output gets a line \"FILE: \" and the fill counts Run shows in the status\n"
-              "bar; each message the editor would show in a box goes to standard error\n"
-              "as \"calvex: FILE: message\", and the next FILE follows.\n"
+              "bar (where Run refused a phase: what it wrote, where it stopped and what\n"
+              "it filled); each message the editor would show in a box goes to standard\n"
+              "error as \"calvex: FILE: message\", and the next FILE follows.\n"
               "\n"
               "With --picture no window opens either: FILE is drawn as Run would export\n"
               "it, into OUT or else FILE's name with .svg. OUT's extension chooses the\n"

@@ -50,9 +50,13 @@ int RunPictureMode(const CommandLine &line, const PictureWriter &write)
     if (IsSameFile(session.absolutePath(file), outputPath)) {
         session.report(output,
                        QStringLiteral("The picture would replace the circuit file; "
-                                      "name another with --output"));
+                                      "name another with --output."));
         return session.exitStatus();
     }
+    // OUT's folder, as --export's DIR, before FILE says anything (without
+    // --output it is FILE's own).
+    if (!line.output.isEmpty() && !session.checkOutputFolder(QFileInfo(output).path()))
+        return session.exitStatus();
     const std::optional<Circuit> circuit = session.open(file);
     if (!circuit)
         return session.exitStatus();

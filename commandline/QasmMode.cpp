@@ -21,7 +21,7 @@ void translate(HeadlessSession &session, const QString &file, const QString &out
     if (IsSameFile(session.absolutePath(file), session.absolutePath(output))) {
         session.report(output,
                        QStringLiteral("The translation would replace the circuit file; "
-                                      "name another with --output"));
+                                      "name another with --output."));
         return;
     }
     const std::optional<Circuit> circuit = session.open(file);
@@ -68,15 +68,10 @@ int RunQasmMode(const CommandLine &line)
     // DIR, as --export takes them.
     const bool intoFolder = !line.output.isEmpty()
         && (line.files.size() > 1 || QFileInfo(session.absolutePath(line.output)).isDir());
-    if (intoFolder) {
-        const QFileInfo folder(session.absolutePath(line.output));
-        if (!folder.isDir()) {
-            session.report(line.output,
-                           folder.exists() ? QStringLiteral("Not a folder")
-                                           : QStringLiteral("No such folder"));
-            return session.exitStatus();
-        }
-    }
+    // DIR, or OUT's folder, as --export and --picture check theirs.
+    if (!line.output.isEmpty()
+        && !session.checkOutputFolder(intoFolder ? line.output : QFileInfo(line.output).path()))
+        return session.exitStatus();
     for (const QString &file : line.files) {
         QString output = line.output;
         if (intoFolder)

@@ -256,12 +256,14 @@ void TestCircuitPicture::readsTheCircuitAsRunExportsIt()
 void TestCircuitPicture::reportsWhatRunWouldRefuse()
 {
     const CircuitPicture refused = openPicture(circuitPath(QStringLiteral("refused")));
-    // Run's order: qubit 1 first, left to right.
+    // What Run says: the first refused phase in its order (qubit 1 first,
+    // left to right), where its phase file ends; every one is drawn red.
     QCOMPARE(refused.problems,
-             QStringList({QStringLiteral("Must Be Number Between -360 and 360!"),
-                          QStringLiteral("'abc' is not a valid integer value."),
-                          QStringLiteral("Must Be Number Between -360 and 360!"),
-                          QStringLiteral("'5 ' is not a valid integer value.")}));
+             QStringList({QStringLiteral("Must Be Number Between -360 and 360!")}));
+    int red = 0;
+    for (const PictureCell &cell : refused.cells)
+        red += cell.refused ? 1 : 0;
+    QCOMPARE(red, 4);
 
     const CircuitPicture states = openPicture(circuitPath(QStringLiteral("states")));
     QVERIFY(states.problems.isEmpty());
@@ -1229,13 +1231,12 @@ void TestCircuitPicture::commandLine_data()
 
     const auto args
         = [](const QByteArray &text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
-    const QByteArray refused("calvex: refused.orv: Must Be Number Between -360 and 360!\n"
-                             "calvex: refused.orv: 'abc' is not a valid integer value.\n"
-                             "calvex: refused.orv: Must Be Number Between -360 and 360!\n"
-                             "calvex: refused.orv: '5 ' is not a valid integer value.\n");
+    // Run's message, as --export says it: Run stops at the first.
+    const QByteArray refused("calvex: refused.orv: Must Be Number Between -360 and 360!\n");
     const QByteArray usage("Usage: calvex [FILE]\n"
                            "       calvex --export FILE... [--output DIR]\n"
-                           "       calvex --picture FILE [--output OUT]\n"
+                           "       calvex --picture FILE [--output OUT] [--background COLOR]\n"
+                           "              [--qubit0 top|bottom] [--standalone]\n"
                            "       calvex --qasm FILE... [--output OUT|DIR] [--strict]\n"
                            "       calvex --help | --version\n");
 
@@ -1266,7 +1267,7 @@ void TestCircuitPicture::commandLine_data()
     // A circuit file whose name ends in a picture's extension is never
     // drawn over, however its name is spelled or linked.
     const QByteArray replaces("calvex: %1: The picture would replace the circuit file; "
-                              "name another with --output\n");
+                              "name another with --output.\n");
     QTest::newRow("FILE's own .svg name: FILE kept")
         << args("--picture circuit.svg") << 1 << QByteArray(replaces).replace("%1", "circuit.svg")
         << QString() << QString();
@@ -1284,7 +1285,10 @@ void TestCircuitPicture::commandLine_data()
         << QString();
     QTest::newRow("OUT in a missing folder")
         << args("--picture two-by-three.orv -o no/two.svg") << 1
-        << QByteArray("calvex: no/two.svg: Invalid filename.\n") << QString() << QString();
+        << QByteArray("calvex: no: No such folder.\n") << QString() << QString();
+    QTest::newRow("OUT in a folder that is a file")
+        << args("--picture two-by-three.orv -o two-by-three.orv/two.svg") << 1
+        << QByteArray("calvex: two-by-three.orv: Not a folder.\n") << QString() << QString();
     QTest::newRow("no FILE") << args("--picture") << 2
                              << "calvex: --picture needs a FILE.\n" + usage << QString()
                              << QString();

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <array>
@@ -38,7 +39,8 @@ const std::array<const char *, 4> kFiles
 const QByteArray kEarlier("earlier");
 const QByteArray kUsage("Usage: calvex [FILE]\n"
                         "       calvex --export FILE... [--output DIR]\n"
-                        "       calvex --picture FILE [--output OUT]\n"
+                        "       calvex --picture FILE [--output OUT] [--background COLOR]\n"
+                        "              [--qubit0 top|bottom] [--standalone]\n"
                         "       calvex --qasm FILE... [--output OUT|DIR] [--strict]\n"
                         "       calvex --help | --version\n");
 // A literal expectation a row leaves to the window alone.
@@ -84,6 +86,7 @@ struct WindowRun
 {
     QByteArray out;
     QByteArray err;
+    bool refused = false; // Run refused a phase
 };
 
 WindowRun runInWindow(const QString &path, const QString &name)
@@ -106,6 +109,7 @@ WindowRun runInWindow(const QString &path, const QString &name)
         else if (box.kind == QLatin1String("information")
                  && box.text != QLatin1String("Load  done"))
             result.err += prefix + box.text.toUtf8() + '\n';
+        result.refused = result.refused || box.text == QLatin1String(kPhaseRangeMessage);
     }
     auto *status = window.findChild<StatusPanels *>(QStringLiteral("StatusBar1"));
     if (status->panelText(0) == QLatin1String("Export to text files done"))
@@ -148,6 +152,8 @@ private Q_SLOTS:
     void severalFiles();
     void usage_data();
     void usage();
+    void modesWithoutAWindowSayAlike_data();
+    void modesWithoutAWindowSayAlike();
     void noDisplay_data();
     void noDisplay();
     void fullStandardOutput_data();
@@ -194,9 +200,13 @@ void TestCommandLine::exportsAsTheWindow_data()
         << QByteArray() << 0;
     QTest::newRow("no qubits") << "zero-qubits" << QByteArray("c.orv: No auto fill\n")
                                << QByteArray() << 0;
-    // Refused, then the gates still run: both lines, and a failure.
+    // Refused, then the gates still run: both lines, and a failure. The
+    // window's status panel shows the gate count alone; the line says what
+    // was written, where the phases stopped and what was filled.
     QTest::newRow("a refused phase")
-        << "phase-out-of-range" << QByteArray("c.orv:  and 2 CBB set to default\n")
+        << "phase-out-of-range"
+        << QByteArray("c.orv: the four files written, QuantPhase.txt stopping before the refused "
+                      "phase at qubit 0, step 1; 1 EDB and 2 CBB set to default\n")
         << QByteArray("calvex: c.orv: Must Be Number Between -360 and 360!\n") << 1;
     QTest::newRow("a phase that is not an integer")
         << "phase-not-integer" << QByteArray()
@@ -240,7 +250,10 @@ void TestCommandLine::exportsAsTheWindow()
     const Outcome program = runProgram({QStringLiteral("--export"), name}, fromCommandLine);
 
     QCOMPARE(program.status, status);
-    QCOMPARE(program.out, window.out);
+    if (window.refused)
+        QCOMPARE(window.out, QByteArray("c.orv:  and 2 CBB set to default\n"));
+    else
+        QCOMPARE(program.out, window.out);
     QCOMPARE(program.err, window.err);
     QCOMPARE(exportOf(fromCommandLine), exportOf(inWindow));
     QCOMPARE(program.out, out);
@@ -262,9 +275,11 @@ void TestCommandLine::severalFiles_data()
         QStringLiteral("c/z.orv=phase-out-of-range"), QStringLiteral("d/w.orv=full-grid")};
     const QStringList fourFiles {QStringLiteral("a/x.orv"), QStringLiteral("b/y.orv"),
                                  QStringLiteral("c/z.orv"), QStringLiteral("d/w.orv")};
-    const QStringList fourOut {QStringLiteral("a/x.orv: 1 EDB and 2 CBB set to default"),
-                               QStringLiteral("c/z.orv:  and 2 CBB set to default"),
-                               QStringLiteral("d/w.orv: No auto fill")};
+    const QStringList fourOut {
+        QStringLiteral("a/x.orv: 1 EDB and 2 CBB set to default"),
+        QStringLiteral("c/z.orv: the four files written, QuantPhase.txt stopping before the "
+                       "refused phase at qubit 0, step 1; 1 EDB and 2 CBB set to default"),
+        QStringLiteral("d/w.orv: No auto fill")};
     const QStringList fourErr {
         QStringLiteral("calvex: b/y.orv: 'x' is not a valid integer value."),
         QStringLiteral("calvex: c/z.orv: Must Be Number Between -360 and 360!")};
@@ -305,7 +320,7 @@ void TestCommandLine::severalFiles_data()
         << QStringList {QStringLiteral("a/x.orv=two-by-three")}
         << QStringList {QStringLiteral("--export"), QStringLiteral("a/x.orv"),
                         QStringLiteral("--output"), QStringLiteral("nowhere")}
-        << QStringList() << QStringList {QStringLiteral("calvex: nowhere: No such folder")} << 1
+        << QStringList() << QStringList {QStringLiteral("calvex: nowhere: No such folder.")} << 1
         << QStringList {QStringLiteral("a=")};
     // As the window's Open of an empty name, not the folder started in.
     QTest::newRow("an empty FILE names no file")
@@ -318,7 +333,7 @@ void TestCommandLine::severalFiles_data()
         << QStringList {QStringLiteral("a/x.orv=two-by-three")}
         << QStringList {QStringLiteral("--export"), QStringLiteral("a/x.orv"),
                         QStringLiteral("--output"), QStringLiteral("a/x.orv")}
-        << QStringList() << QStringList {QStringLiteral("calvex: a/x.orv: Not a folder")} << 1
+        << QStringList() << QStringList {QStringLiteral("calvex: a/x.orv: Not a folder.")} << 1
         << QStringList {QStringLiteral("a=")};
     QTest::newRow("Qt's own options are no files, and need no display")
         << QStringList {QStringLiteral("a/x.orv=one-by-one")}
@@ -391,7 +406,14 @@ void TestCommandLine::usage_data()
                         << QByteArray("calvex " CALVEX_VERSION "\n") << QByteArray();
     QTest::newRow("an unknown option")
         << QStringList {QStringLiteral("--bogus"), QStringLiteral("c.orv")} << 2 << QByteArray()
-        << "calvex: Unknown option 'bogus'.\n" + kUsage;
+        << "calvex: Unknown option '--bogus'.\n" + kUsage;
+    QTest::newRow("an unknown option of one dash, with a value")
+        << QStringList {QStringLiteral("c.orv"), QStringLiteral("-bogus=3")} << 2 << QByteArray()
+        << "calvex: Unknown option '-bogus'.\n" + kUsage;
+    QTest::newRow("two unknown options, as typed")
+        << QStringList {QStringLiteral("---x"), QStringLiteral("-y"), QStringLiteral("--"),
+                        QStringLiteral("--z")}
+        << 2 << QByteArray() << "calvex: Unknown options: '---x', '-y'.\n" + kUsage;
     QTest::newRow("an option of Qt's own without its value")
         << QStringList {QStringLiteral("c.orv"), QStringLiteral("-style")} << 2 << QByteArray()
         << "calvex: Missing value after '-style'.\n" + kUsage;
@@ -437,6 +459,72 @@ void TestCommandLine::usage()
          {"\nOptions:\n", "  --export  ", "  --qasm  ", "  --strict  ", "  -o, --output DIR  ",
           "  -h, --help  ", "  -v, --version  ", "\nExit status:\n", "  0  ", "  1  ", "  2  "})
         QVERIFY2(program.out.contains(text), text);
+    // The usage, shown after every usage error too, names every option the
+    // help lists.
+    const QString help = QString::fromUtf8(program.out);
+    const QString options
+        = help.section(QStringLiteral("\nOptions:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    const QRegularExpression listed(QStringLiteral("^  (?:-\\w, )?(--[\\w-]+)"),
+                                    QRegularExpression::MultilineOption);
+    int named = 0;
+    for (const QRegularExpressionMatch &option : listed.globalMatch(options)) {
+        ++named;
+        QVERIFY2(QString::fromUtf8(kUsage).contains(option.captured(1) + QLatin1Char(' '))
+                     || QString::fromUtf8(kUsage).contains(option.captured(1) + QLatin1Char('\n'))
+                     || QString::fromUtf8(kUsage).contains(option.captured(1) + QLatin1Char(']')),
+                 qPrintable(option.captured(1)));
+    }
+    QVERIFY(named >= 8);
+}
+
+void TestCommandLine::modesWithoutAWindowSayAlike_data()
+{
+    QTest::addColumn<QString>("placed"); // "path=fixture"
+    QTest::addColumn<QStringList>("exporting");
+    QTest::addColumn<QStringList>("drawing");
+    QTest::addColumn<QStringList>("translating");
+    QTest::addColumn<QByteArray>("err"); // what each says
+
+    const QString good = QStringLiteral("c.orv=two-by-three");
+    const auto args = [](const char *text) { return QString::fromLatin1(text).split(u' '); };
+    // Run's message, once, where Run stops; the picture draws every refused
+    // phase, and the translation writes nothing, but both say what Run says.
+    QTest::newRow("a refused phase")
+        << QStringLiteral("c.orv=phase-out-of-range") << args("--export c.orv")
+        << args("--picture c.orv") << args("--qasm c.orv")
+        << QByteArray("calvex: c.orv: Must Be Number Between -360 and 360!\n");
+    QTest::newRow("a phase that is not an integer")
+        << QStringLiteral("c.orv=phase-not-integer") << args("--export c.orv")
+        << args("--picture c.orv") << args("--qasm c.orv")
+        << QByteArray("calvex: c.orv: '1 ' is not a valid integer value.\n");
+    QTest::newRow("a missing output folder")
+        << good << args("--export c.orv -o nowhere") << args("--picture c.orv -o nowhere/c.svg")
+        << args("--qasm c.orv -o nowhere/c.qasm")
+        << QByteArray("calvex: nowhere: No such folder.\n");
+    QTest::newRow("an output folder that is a file")
+        << good << args("--export c.orv -o c.orv") << args("--picture c.orv -o c.orv/c.svg")
+        << args("--qasm c.orv -o c.orv/c.qasm") << QByteArray("calvex: c.orv: Not a folder.\n");
+    QTest::newRow("a folder as FILE")
+        << QStringLiteral("d/c.orv=two-by-three") << args("--export d") << args("--picture d")
+        << args("--qasm d") << QByteArray("calvex: d: Is a folder, not a circuit file.\n");
+}
+
+void TestCommandLine::modesWithoutAWindowSayAlike()
+{
+    QFETCH(QString, placed);
+    QFETCH(QStringList, exporting);
+    QFETCH(QStringList, drawing);
+    QFETCH(QStringList, translating);
+    QFETCH(QByteArray, err);
+
+    const QString path = m_dir->filePath(placed.section(QLatin1Char('='), 0, 0));
+    prepareFolder(QFileInfo(path).absolutePath());
+    placeFixture(placed.section(QLatin1Char('='), 1), path);
+    for (const QStringList &arguments : {exporting, drawing, translating}) {
+        const Outcome program = runProgram(arguments, m_dir->path());
+        QCOMPARE(program.status, 1);
+        QCOMPARE(program.err, err);
+    }
 }
 
 void TestCommandLine::noDisplay_data()
@@ -704,16 +792,16 @@ void TestCommandLine::qasm_data()
     QTest::newRow("several FILEs, DIR missing")
         << list("a/x.orv=one-by-one b/y.orv=one-by-one")
         << list("--qasm a/x.orv b/y.orv --output nowhere")
-        << QStringList {QStringLiteral("calvex: nowhere: No such folder")} << 1
+        << QStringList {QStringLiteral("calvex: nowhere: No such folder.")} << 1
         << list("nowhere/x.qasm= a/x.qasm=");
     QTest::newRow("never over FILE")
         << list("c.qasm=one-by-one") << list("--qasm c.qasm")
         << QStringList {QStringLiteral("calvex: c.qasm: The translation would replace the "
-                                       "circuit file; name another with --output")}
+                                       "circuit file; name another with --output.")}
         << 1 << list("c.qasm=");
-    QTest::newRow("OUT that cannot be written")
+    QTest::newRow("OUT in a missing folder, as --picture says it")
         << list("x.orv=one-by-one") << list("--qasm x.orv -o nowhere/x.qasm")
-        << QStringList {QStringLiteral("calvex: nowhere/x.qasm: Invalid filename.")} << 1
+        << QStringList {QStringLiteral("calvex: nowhere: No such folder.")} << 1
         << list("nowhere/x.qasm=");
     const auto usage = [](const char *error) {
         return QStringList {QStringLiteral("calvex: ") + QString::fromUtf8(error)}
