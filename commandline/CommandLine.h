@@ -19,7 +19,7 @@
 
 enum ExitStatus {
     kExitSuccess = 0,
-    kExitFailure = 1, // a file gave a message, or the editor found no display
+    kExitFailure = 1, // a file gave a message, the editor found no display or no window part
     kExitUsage = 2,
 };
 

@@ -36,15 +36,12 @@ std::optional<Circuit> HeadlessSession::open(const QString &file)
     return circuit;
 }
 
-void HeadlessSession::run(const QString &file, const std::function<void()> &work)
+bool HeadlessSession::run(const QString &subject, const std::function<void()> &work)
 {
-    try {
-        work();
-    } catch (const CalvexError &error) {
-        report(file, ErrorReportText(error.message()));
-    } catch (const std::bad_alloc &) {
-        report(file, ErrorReportText(QStringLiteral("Out of memory")));
-    }
+    const std::optional<QString> failure = FailureOf(work);
+    if (failure)
+        report(subject, ErrorReportText(*failure));
+    return !failure;
 }
 
 void HeadlessSession::printResult(const QString &file, const QString &text)

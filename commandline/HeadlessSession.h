@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <functional>
-
 #include <optional>
 
 // What the command line's modes without a window share, on Qt Core alone.
@@ -31,9 +30,10 @@ public:
     // The same line for what the user should know of a file that still
     // went through: the exit status stays.
     void warn(const QString &subject, const QString &text);
-    // Runs work for file: an error of the program's it raises, or running
-    // out of memory, is reported on file as the window's error report says it.
-    void run(const QString &file, const std::function<void()> &work);
+    // Runs work; a failure it raises is reported about subject as the
+    // window's error report says it (FailureOf), and the exit status becomes
+    // 1. Whether work ended normally.
+    bool run(const QString &subject, const std::function<void()> &work);
     // A path given on the command line, made whole from the starting folder;
     // an empty one stays empty.
     QString absolutePath(const QString &given) const;

@@ -60,16 +60,13 @@ int RunPictureMode(const CommandLine &line, const PictureWriter &write)
     const std::optional<Circuit> circuit = session.open(file);
     if (!circuit)
         return session.exitStatus();
-    session.run(file, [&] {
-        const CircuitPicture picture = CircuitAsPicture(*circuit, QFileInfo(file).fileName());
-        for (const QString &problem : picture.problems)
-            session.report(file, problem);
-        try {
-            write(picture, format, outputPath, line.picture);
-        } catch (const InOutError &error) {
-            // The picture's own file failed, not FILE: the line names it.
-            session.report(output, ErrorReportText(error.message()));
-        }
-    });
+    std::optional<CircuitPicture> picture;
+    if (!session.run(file,
+                         [&] { picture = CircuitAsPicture(*circuit, QFileInfo(file).fileName()); }))
+        return session.exitStatus();
+    for (const QString &problem : std::as_const(picture->problems))
+        session.report(file, problem);
+    // The picture's own file failed, not FILE: the line names it.
+    session.run(output, [&] { write(*picture, format, outputPath, line.picture); });
     return session.exitStatus();
 }
