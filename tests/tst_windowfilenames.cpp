@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -85,7 +86,11 @@ void TestWindowFileNames::init()
     m_started = WorkingDirectoryBytes();
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
-    m_root = QFile::encodeName(m_dir->path());
+    // As the working directory names it, through any link on the way.
+    char *root = ::realpath(QFile::encodeName(m_dir->path()).constData(), nullptr);
+    QVERIFY(root);
+    m_root = root;
+    std::free(root);
     QCOMPARE(::mkdir(folder().constData(), 0700), 0);
     QVERIFY(WriteBytesAt(circuit(), CircuitFileOf(BlankCircuit("3", "2"))));
     // Started elsewhere: following the file is the window's work.
