@@ -848,6 +848,20 @@ void BM_HeadlessExportOne(benchmark::State &state)
     measureProcessPair(state, {h.program, {QStringLiteral("--export"), h.full}}, {h.emptyCore, {}});
 }
 
+// The OpenQASM translation against the export of the same circuit.
+void BM_HeadlessQasmOne(benchmark::State &state)
+{
+    const Headless *found = headless(state);
+    if (!found)
+        return;
+    const Headless &h = *found;
+    measureProcessPair(state,
+                       {h.program,
+                        {QStringLiteral("--qasm"), h.full, QStringLiteral("--output"),
+                         QStringLiteral("full.qasm")}},
+                       {h.program, {QStringLiteral("--export"), h.full}});
+}
+
 template<PictureFormat format>
 void BM_HeadlessPicture(benchmark::State &state)
 {
@@ -1089,6 +1103,11 @@ void printTable(const CollectingReporter &reporter)
         rows.push_back({measure, batch ? "safe 4-file write (C)" : "empty QCoreApplication", c.ms,
                         c.counters["floor_ms"], goal, c.valid, c.counters["ratio"]});
     }
+    {
+        auto c = get("headless/qasm-one");
+        rows.push_back({"--qasm one circuit", "--export, same circuit", c.ms,
+                        c.counters["floor_ms"], 1.2, c.valid, c.counters["ratio"]});
+    }
     for (const auto &[measure, name] : std::vector<std::pair<std::string, std::string>> {
              {"peak memory, --export largest above full, KiB", "headless/export-largest"},
              {"peak memory, --picture largest above full, KiB", "headless/picture-largest"}}) {
@@ -1240,6 +1259,7 @@ void registerBenchmarks()
             ->ReportAggregatesOnly(repetitions > 1);
     };
     pair("headless/export-one", BM_HeadlessExportOne, reps);
+    pair("headless/qasm-one", BM_HeadlessQasmOne, reps);
     pair("headless/picture-svg", BM_HeadlessPicture<PictureFormat::Svg>, reps);
     pair("headless/picture-tex", BM_HeadlessPicture<PictureFormat::Tex>, reps);
     // A thousand circuits a run: fewer runs.

@@ -3,30 +3,55 @@
 #include "circuit/CircuitLines.h"
 #include "commandline/CommandLine.h"
 #include "commandline/Terminal.h"
+#include "filesystem/Paths.h"
 #include "text/Errors.h"
+#include "text/FileNames.h"
 
-#include <QDir>
+#include <QList>
+
+#include <sys/stat.h>
 
 HeadlessSession::HeadlessSession()
-    : m_startFolder(QDir::currentPath())
+    : m_startFolder(CurrentFolder())
 { }
 
 std::optional<Circuit> HeadlessSession::open(const QString &file)
 {
+    // The window's Open says only that a folder cannot be read; here the
+    // line says what it is.
+    if (KindOf(absolutePath(file)) == PathKind::Folder) {
+        report(file, QStringLiteral("Is a folder, not a circuit file."));
+        return std::nullopt;
+    }
     // As the window's Open: the whole file is read before anything is
     // judged, then the counts cut the grid; a failure is its error report.
-    try {
+    std::optional<Circuit> circuit;
+    run(file, [&] {
         const OpenedCircuit opened = ReadOpenedCircuit(absolutePath(file));
         opened.raiseRefusal();
         if (!opened.keptCutLines.isEmpty())
             report(file, CutLinesText(opened.keptCutLines));
-        return opened.circuit;
-    } catch (const CalvexError &error) {
-        report(file, ErrorReportText(error.message()));
-    } catch (const std::bad_alloc &) {
-        report(file, ErrorReportText(QStringLiteral("Out of memory")));
-    }
-    return std::nullopt;
+        circuit = opened.circuit;
+    });
+    return circuit;
+}
+
+bool HeadlessSession::run(const QString &subject, const std::function<void()> &work)
+{
+    // A file that failed is said as every mode says it, the system's words
+    // for a number included.
+    std::optional<QString> fileFailure;
+    const std::optional<QString> failure = FailureOf([&work, &fileFailure] {
+        try {
+            work();
+        } catch (const InOutError &error) {
+            fileFailure = FileFailureText(error);
+            throw;
+        }
+    });
+    if (failure)
+        report(subject, fileFailure.value_or(ErrorReportText(*failure)));
+    return !failure;
 }
 
 void HeadlessSession::printResult(const QString &file, const QString &text)
@@ -49,20 +74,49 @@ QString FileFailureText(const InOutError &error)
 
 void HeadlessSession::report(const QString &subject, const QString &text)
 {
+    warn(subject, text);
+    m_failed = true;
+}
+
+void HeadlessSession::warn(const QString &subject, const QString &text)
+{
     PrintOnStandardError(QStringLiteral("calvex: ") + subject + QStringLiteral(": ") + text
                          + QLatin1Char('\n'));
-    m_failed = true;
 }
 
 QString HeadlessSession::absolutePath(const QString &given) const
 {
     // An empty name names no file, as in the window, not the starting folder.
-    if (given.isEmpty())
+    // A starting folder since removed leaves the name to the system, which
+    // says so.
+    if (given.isEmpty() || given.startsWith(QLatin1Char('/')) || m_startFolder.isEmpty())
         return given;
-    return QDir(m_startFolder).absoluteFilePath(given);
+    if (m_startFolder.endsWith(QLatin1Char('/')))
+        return m_startFolder + given;
+    return m_startFolder + QLatin1Char('/') + given;
+}
+
+bool HeadlessSession::checkOutputFolder(const QString &folder)
+{
+    const PathKind kind = KindOf(absolutePath(folder));
+    if (kind == PathKind::Folder)
+        return true;
+    report(folder,
+           kind != PathKind::Missing ? QStringLiteral("Not a folder.")
+                                     : QStringLiteral("No such folder."));
+    return false;
 }
 
 int HeadlessSession::exitStatus() const
 {
     return m_failed ? kExitFailure : kExitSuccess;
+}
+
+bool IsSameFile(const QString &a, const QString &b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(FileNameBytes(a).constData(), &first) == 0
+        && ::stat(FileNameBytes(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
 }

@@ -3,6 +3,7 @@
 #include "filesystem/RegularFile.h"
 #include "filesystem/WholeFile.h"
 #include "text/Errors.h"
+#include "text/FileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,12 +133,12 @@ bool readAll(int fd, QByteArray &bytes, qsizetype limit)
 // path may hold, a line end included, reads back the same.
 QByteArray encodePath(const QString &path)
 {
-    return QFile::encodeName(path).toPercentEncoding();
+    return FileNameBytes(path).toPercentEncoding();
 }
 
 QString decodePath(const QByteArray &encoded)
 {
-    return QFile::decodeName(QByteArray::fromPercentEncoding(encoded));
+    return FileNameFromBytes(QByteArray::fromPercentEncoding(encoded));
 }
 
 constexpr char kFileKey[] = "file ";
@@ -216,7 +217,7 @@ public:
             if (m_sharedAbove && info.st_uid != ::geteuid()) {
                 return fail(QStringLiteral("is in %1, which is not yours, in a folder all users "
                                            "can write")
-                                .arg(QFile::decodeName(folder)));
+                                .arg(FileNameFromBytes(folder)));
             }
             if (!last && !onTheWay(info, folder))
                 return -1;
@@ -243,7 +244,7 @@ private:
     // A folder above the store: nobody else may change what it holds.
     bool onTheWay(const struct stat &info, const QByteArray &folder)
     {
-        const QString shown = QFile::decodeName(folder);
+        const QString shown = FileNameFromBytes(folder);
         m_sharedAbove = false;
         if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
             fail(QStringLiteral("is in %1, which belongs to another user").arg(shown));
@@ -270,7 +271,7 @@ private:
         const QByteArray link = m_reached + name;
         if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
             fail(QStringLiteral("is reached through %1, a link of another user's")
-                     .arg(QFile::decodeName(link)));
+                     .arg(FileNameFromBytes(link)));
             return false;
         }
         if (++m_links > kMaxLinks) {
@@ -288,7 +289,7 @@ private:
         // ".." can be taken away by its letters.
         const QByteArray whole
             = (target.startsWith('/') ? target : m_reached + target) + '/' + after;
-        m_rest = QFile::encodeName(QDir::cleanPath(QFile::decodeName(whole)));
+        m_rest = FileNameBytes(QDir::cleanPath(FileNameFromBytes(whole)));
         return restart();
     }
 
@@ -377,7 +378,7 @@ RecoveryStore::~RecoveryStore()
 
 bool RecoveryStore::openFolder()
 {
-    FolderWalk walk(QFile::encodeName(m_folder));
+    FolderWalk walk(FileNameBytes(m_folder));
     m_folderFd = walk.open();
     if (m_folderFd < 0) {
         m_problem = walk.problem();
@@ -438,7 +439,7 @@ bool RecoveryStore::takeLock()
 
 QString RecoveryStore::pathOf(const QByteArray &file) const
 {
-    return m_folder + QLatin1Char('/') + QFile::decodeName(file);
+    return m_folder + QLatin1Char('/') + FileNameFromBytes(file);
 }
 
 QString RecoveryStore::copyPath() const

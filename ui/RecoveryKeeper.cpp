@@ -6,10 +6,12 @@
 #include "commands/Commands.h"
 #include "commands/RunCommand.h"
 #include "files/CircuitFile.h"
+#include "filesystem/Paths.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
 #include "text/Errors.h"
+#include "text/FileNames.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -58,7 +60,8 @@ QString RestoreQuestionText(const QString &circuitFile, const QDateTime &written
     const QFileInfo file(circuitFile);
     const QString circuit = circuitFile.isEmpty()
         ? QString::fromLatin1(kUnnamedCircuit)
-        : QString::fromLatin1(kFileInFolder).arg(file.fileName(), shownFolder(file.absolutePath()));
+        : QString::fromLatin1(kFileInFolder)
+              .arg(ShownFileName(file.fileName()), ShownFileName(shownFolder(file.absolutePath())));
     return QString::fromLatin1(kRestoreQuestionText)
         .arg(circuit, written.toLocalTime().toString(QString::fromLatin1(kRestoreTimeFormat)));
 }
@@ -160,7 +163,7 @@ void RecoveryKeeper::writeNow()
     }
     // Every text as typed, counts that Save could not write included.
     const QByteArray bytes = CircuitTextBytes(m_window.sheet());
-    const RecoveryOrigin origin {m_circuitFile, QDir::currentPath()};
+    const RecoveryOrigin origin {m_circuitFile, CurrentFolder()};
     if (m_store->hasCopy() && bytes == m_written && origin == m_writtenOrigin)
         return;
     try {
@@ -212,7 +215,7 @@ bool RecoveryKeeper::restore(LeftCopy &copy, const OpenedCircuit &opened)
         m_window.saveDialog()->selectFile(m_circuitFile);
     // The folder it was in; one that is gone leaves the one started in.
     if (!copy.origin.workingDirectory.isEmpty())
-        QDir::setCurrent(copy.origin.workingDirectory);
+        EnterFolder(copy.origin.workingDirectory);
     // Counts Open refuses end this as they end Open, with its message; the
     // texts are set and kept all the same.
     RunCommand(&m_window,
