@@ -948,6 +948,32 @@ void BM_BareRepaintLargest(benchmark::State &state)
     measureCommand(state, noSetup, [&bare] { benchmark::DoNotOptimize(bare->grab()); });
 }
 
+// What Open of the largest needs at least beside its boxes: the same texts
+// set into the bare controls, emptied before, and their repaint.
+void BM_BareSetTextsLargest(benchmark::State &state)
+{
+    const QList<BareControl> controls = editorControlsWith(LargestCircuitFile());
+    const std::unique_ptr<QWidget> bare(CreateBareControls(
+        controls, QSize(MainWindow::kClientWidth, editor().form->centralWidget()->height())));
+    ShowAndWaitForFirstPaint(bare.get());
+    const QList<QWidget *> widgets = bare->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    const auto setTexts = [&](bool empty) {
+        for (qsizetype i = 0; i < widgets.size() && i < controls.size(); ++i) {
+            const QString text = empty ? QString() : controls[i].text;
+            if (auto *field = qobject_cast<QLineEdit *>(widgets[i]))
+                field->setText(text);
+            else if (auto *list = qobject_cast<QComboBox *>(widgets[i]))
+                list->setEditText(text);
+        }
+    };
+    measureCommand(
+        state, [&] { setTexts(true); },
+        [&] {
+            setTexts(false);
+            benchmark::DoNotOptimize(bare->grab());
+        });
+}
+
 void BM_RunLargest(benchmark::State &state)
 {
     openLargest(state);
@@ -1610,7 +1636,7 @@ void printTable(const CollectingReporter &reporter)
     sumRow("Open, first of a session, user waits", "open/as-user-waits-first",
            "floor/open-bare-first", "floor/full-repaint", "bare boxes+new dialog+repaint", 1.5);
     sumRow("Open largest, as a user waits", "open/largest-as-user-waits", "floor/open-bare",
-           "floor/bare-repaint-largest", "bare boxes+dialog+bare repaint", 1.5);
+           "floor/bare-set-texts-largest", "bare boxes+dialog+texts+repaint", 1.5);
     ratioRow("full repaint, largest circuit", "floor/full-repaint-largest",
              "floor/bare-repaint-largest", "bare Qt controls", 1.5);
     sumRow("Run, largest circuit", "run/largest", "floor/safe-write-largest-run",
@@ -1800,6 +1826,7 @@ void registerBenchmarks()
     single("open/largest-as-user-waits", BM_OpenAsUserWaits<false, true>, largestReps);
     single("floor/full-repaint-largest", BM_FullRepaintLargest, largestReps);
     single("floor/bare-repaint-largest", BM_BareRepaintLargest, largestReps);
+    single("floor/bare-set-texts-largest", BM_BareSetTextsLargest, largestReps);
     single("run/largest", BM_RunLargest, largestReps);
     single("floor/safe-write-largest-run", BM_SafeWriteLargestRun, largestReps);
     inProcess("floor/marks", BM_Marks);
