@@ -1394,6 +1394,20 @@ void BM_HeadlessPictureLargestTime(benchmark::State &state)
                        {h.emptyCore, {h.largestPicture, QStringLiteral("largest-floor.svg")}});
 }
 
+// The OpenQASM translation against the export of the same circuit.
+void BM_HeadlessQasmOne(benchmark::State &state)
+{
+    const Headless *found = headless(state);
+    if (!found)
+        return;
+    const Headless &h = *found;
+    measureProcessPair(state,
+                       {h.program,
+                        {QStringLiteral("--qasm"), h.full, QStringLiteral("--output"),
+                         QStringLiteral("full.qasm")}},
+                       {h.program, {QStringLiteral("--export"), h.full}});
+}
+
 template<PictureFormat format>
 void BM_HeadlessPicture(benchmark::State &state)
 {
@@ -1678,6 +1692,11 @@ void printTable(const CollectingReporter &reporter)
                                     : "empty QCoreApplication",
                         c.ms, c.counters["floor_ms"], goal, c.valid, c.counters["ratio"]});
     }
+    {
+        auto c = get("headless/qasm-one");
+        rows.push_back({"--qasm one circuit", "--export, same circuit", c.ms,
+                        c.counters["floor_ms"], 1.2, c.valid, c.counters["ratio"]});
+    }
     for (const auto &[measure, name] : std::vector<std::pair<std::string, std::string>> {
              {"peak memory, --export largest above full, KiB", "headless/export-largest"},
              {"peak memory, --picture largest above full, KiB", "headless/picture-largest"}}) {
@@ -1857,6 +1876,7 @@ void registerBenchmarks()
         ->ReportAggregatesOnly(reps > 1);
     single("headless/export-one", BM_HeadlessExportOne, reps);
     single("headless/export-one-safe", BM_HeadlessExportOneSafe, reps);
+    single("headless/qasm-one", BM_HeadlessQasmOne, reps);
     single("headless/picture-largest-time", BM_HeadlessPictureLargestTime, std::min(reps, 9));
     single("headless/picture-svg", BM_HeadlessPicture<PictureFormat::Svg>, reps);
     single("headless/picture-tex", BM_HeadlessPicture<PictureFormat::Tex>, reps);

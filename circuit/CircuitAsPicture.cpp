@@ -10,11 +10,6 @@ namespace {
 
 using Shape = PictureCell::Shape;
 
-bool joins(const PictureCell &cell)
-{
-    return cell.shape == Shape::Box || cell.shape == Shape::Control;
-}
-
 // The cell as Run would export it, and what Run would say about its phase.
 PictureCell readCell(const CircuitCell &circuitCell, QStringList &problems)
 {
@@ -37,11 +32,15 @@ PictureCell readCell(const CircuitCell &circuitCell, QStringList &problems)
         if (verdict.value != 0 && cell.shape != Shape::Wire)
             cell.phase = IntToStr(verdict.value);
         return cell;
+    // Run says only the first (its phase file, or Run itself, ends there),
+    // and so does the picture, which draws every one in red.
     case PhaseVerdict::Kind::OutOfRange:
-        problems << verdict.message;
+        if (problems.isEmpty())
+            problems << verdict.message;
         break;
     case PhaseVerdict::Kind::NotInteger:
-        problems << ErrorReportText(verdict.message);
+        if (problems.isEmpty())
+            problems << ErrorReportText(verdict.message);
         break;
     }
     cell.refused = true;
@@ -66,21 +65,6 @@ CircuitPicture CircuitAsPicture(const Circuit &circuit, const QString &name)
         for (int c = 0; c < d.steps; ++c)
             picture.cells[qsizetype(r) * d.steps + c]
                 = readCell(circuit.cell(r, c), picture.problems);
-    }
-    for (int c = 0; c < d.steps; ++c) {
-        std::optional<PictureLink> link;
-        bool control = false;
-        int joined = 0;
-        for (int r = d.qubits - 1; r >= 0; --r) {
-            const PictureCell &cell = picture.cell(r, c);
-            if (!joins(cell))
-                continue;
-            control = control || cell.shape == Shape::Control;
-            if (joined++ == 0)
-                link = PictureLink {r, r};
-            link->lowQubit = r;
-        }
-        picture.links << (control && joined > 1 ? link : std::nullopt);
     }
     return picture;
 }

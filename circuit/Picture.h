@@ -37,15 +37,6 @@ struct PictureCell
     bool refused = false; // a phase Run refuses or cannot read, shown in red
 };
 
-// The reader's span of a step's joined cells. The drawing no longer reads
-// it: which cells a Cntr joins is decided by the drawing rules
-// (circuit/PictureRules.h).
-struct PictureLink
-{
-    int highQubit = 0;
-    int lowQubit = 0;
-};
-
 struct CircuitPicture
 {
     QString name; // the circuit file's name, for the title
@@ -53,8 +44,8 @@ struct CircuitPicture
     int steps = 0;
     QList<int> states; // RegisterTable indexes as Run chooses them, qubit 0 first
     QList<PictureCell> cells; // row-major, qubit 0 first
-    QList<std::optional<PictureLink>> links; // one per step
-    // The message Run would show for each refused phase, in Run's order.
+    // The message Run would show: for the first refused phase in Run's
+    // order, where Run's phase file ends; empty where Run refuses none.
     QStringList problems;
 
     const PictureCell &cell(int qubit, int step) const

@@ -26,6 +26,8 @@ struct Options
     QCommandLineOption version {QStringList {QStringLiteral("v"), QStringLiteral("version")}};
     QCommandLineOption exportOption {QStringLiteral("export")};
     QCommandLineOption pictureOption {QStringLiteral("picture")};
+    QCommandLineOption qasmOption {QStringLiteral("qasm")};
+    QCommandLineOption strict {QStringLiteral("strict")};
     QCommandLineOption output {QStringList {QStringLiteral("o"), QStringLiteral("output")},
                                QString(), QStringLiteral("DIR")};
     QCommandLineOption background {QStringLiteral("background"), QString(),
@@ -46,6 +48,34 @@ struct Options
             option.setFlags(QCommandLineOption::HiddenFromHelp);
     }
 };
+
+// Qt names an unknown option without its dashes ("frobnicate"); the user is
+// told it as typed ("--frobnicate"), as every other error names it.
+QString parseErrorText(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return parser.errorText();
+    QStringList typed;
+    for (const QString &name : unknown) {
+        QString shown = QLatin1Char('-') + name;
+        for (const QString &argument : arguments.mid(1)) {
+            if (argument == QLatin1String("--"))
+                break;
+            const QString option = argument.section(QLatin1Char('='), 0, 0);
+            const QStringView bare
+                = QStringView(option).mid(option.startsWith(QLatin1String("--")) ? 2 : 1);
+            if (option.startsWith(QLatin1Char('-')) && bare == name) {
+                shown = option;
+                break;
+            }
+        }
+        typed << QLatin1Char('\'') + shown + QLatin1Char('\'');
+    }
+    return typed.size() == 1
+        ? QStringLiteral("Unknown option %1.").arg(typed.constFirst())
+        : QStringLiteral("Unknown options: %1.").arg(typed.join(QStringLiteral(", ")));
+}
 
 CommandLine usageError(CommandLine line, const QString &error)
 {
@@ -164,12 +194,27 @@ CommandLine readPicture(const QCommandLineParser &parser, const Options &options
     return line;
 }
 
+CommandLine readQasm(const QCommandLineParser &parser, const Options &options, CommandLine line)
+{
+    if (const QString error = pictureOptionOutsidePicture(parser, options); !error.isEmpty())
+        return usageError(line, error);
+    if (line.files.isEmpty())
+        return usageError(line, QStringLiteral("--qasm needs at least one FILE."));
+    if (parser.isSet(options.output) && line.output.isEmpty())
+        return usageError(line,
+                          QStringLiteral("--output needs a file or, for several FILEs, a folder."));
+    line.strictQasm = parser.isSet(options.strict);
+    line.mode = CommandLine::Mode::Qasm;
+    return line;
+}
+
 CommandLine readEditor(const QCommandLineParser &parser, const Options &options, CommandLine line)
 {
     if (const QString error = pictureOptionOutsidePicture(parser, options); !error.isEmpty())
         return usageError(line, error);
     if (parser.isSet(options.output))
-        return usageError(line, QStringLiteral("--output goes with --export or --picture."));
+        return usageError(line,
+                          QStringLiteral("--output goes with --export, --picture or --qasm."));
     if (line.files.size() > 1)
         return usageError(line,
                           QStringLiteral("The editor opens one FILE; --export takes several."));
@@ -211,12 +256,13 @@ CommandLine ParseCommandLine(const QStringList &arguments, ColourNames colourNam
     // "-platform" is one unknown option, not seven unknown letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions({options.help, options.version, options.exportOption, options.pictureOption,
-                       options.output, options.background, options.qubit0, options.standalone});
+                       options.qasmOption, options.output, options.background, options.qubit0,
+                       options.standalone, options.strict});
     parser.addOptions(options.qt);
 
     CommandLine line;
     if (!parser.parse(arguments))
-        return usageError(line, parser.errorText());
+        return usageError(line, parseErrorText(parser, arguments));
     if (parser.isSet(options.help)) {
         line.mode = CommandLine::Mode::Help;
         return line;
@@ -239,8 +285,19 @@ CommandLine ParseCommandLine(const QStringList &arguments, ColourNames colourNam
     line.output = parser.value(options.output);
     const bool exporting = parser.isSet(options.exportOption);
     const bool drawing = parser.isSet(options.pictureOption);
+    const bool translating = parser.isSet(options.qasmOption);
     if (exporting && drawing)
         return usageError(line, QStringLiteral("--export and --picture go one at a time."));
+    if (translating && (exporting || drawing)) {
+        return usageError(
+            line,
+            QStringLiteral("--qasm and --%1 go one at a time.")
+                .arg(exporting ? QStringLiteral("export") : QStringLiteral("picture")));
+    }
+    if (parser.isSet(options.strict) && !translating)
+        return usageError(line, QStringLiteral("--strict goes with --qasm."));
+    if (translating)
+        return readQasm(parser, options, line);
     if (exporting)
         return readExport(parser, options, line);
     if (drawing)

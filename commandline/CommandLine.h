@@ -6,6 +6,8 @@
 //   calvex --export FILE... [--output DIR]  Run over each FILE, no window
 //   calvex --picture FILE [--output OUT] [--background COLOR] [--qubit0 top|bottom]
 //          [--standalone]                   a picture of FILE, no window
+//   calvex --qasm FILE... [--output OUT|DIR] [--strict]
+//                                           FILE in OpenQASM 2.0, no window
 //   calvex --help | --version
 
 #include "circuit/Picture.h"
@@ -17,17 +19,20 @@
 
 enum ExitStatus {
     kExitSuccess = 0,
-    kExitFailure = 1, // a file gave a message, or the editor found no display
+    kExitFailure = 1, // a file gave a message, the editor found no display or no window part
     kExitUsage = 2,
 };
 
 struct CommandLine
 {
-    enum class Mode { Editor, Export, Picture, Help, Version, UsageError };
+    enum class Mode { Editor, Export, Picture, Qasm, Help, Version, UsageError };
     Mode mode = Mode::Editor;
     QStringList files; // as given
-    QString output; // DIR for --export, OUT for --picture, as given; empty without --output
+    // DIR for --export, OUT for --picture, OUT or DIR for --qasm, as given;
+    // empty without --output.
+    QString output;
     PictureOptions picture; // how --picture draws
+    bool strictQasm = false; // --qasm refuses a circuit with a cell no textbook reads
     // A --background colour given by name, which only Qt's GUI library
     // knows (see ColourNames): picture.background is then unset.
     bool colourNamesWanted = false;

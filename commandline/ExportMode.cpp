@@ -17,6 +17,22 @@
 
 namespace {
 
+// The line of a Run that refused a phase. The window's status panel then
+// shows the gate count alone (" and 2 CBB set to default"); this line says
+// what was written, where the phases stopped and what was filled. Qubits
+// and steps are counted from 0, as the cells' accessible names count them.
+QString refusedRunText(const RunPlan &plan)
+{
+    const PhaseStep &refused = plan.phases.constLast();
+    return QStringLiteral("the four files written, %1 stopping before the refused phase at "
+                          "qubit %2, step %3; %4 EDB and %5 CBB set to default")
+        .arg(QLatin1String(kPhasesFile))
+        .arg(refused.row)
+        .arg(refused.column)
+        .arg(plan.filledPhases)
+        .arg(plan.filledGates);
+}
+
 // Run of one circuit that opened, its files written into folder, and its
 // lines: the fill counts, or what the window's boxes would say, a file that
 // cannot be written named with why.
@@ -47,7 +63,8 @@ void exportOpened(HeadlessSession &session, const QString &file, const Circuit &
         session.report(file, ErrorReportText(plan.failure->message));
         return;
     }
-    session.printResult(file, plan.fillsText.value_or(QString()));
+    session.printResult(
+        file, plan.phaseRefused ? refusedRunText(plan) : plan.fillsText.value_or(QString()));
 }
 
 } // namespace
@@ -59,14 +76,9 @@ int RunExportMode(const CommandLine &line)
     QString output;
     bool enterable = true;
     if (!line.output.isEmpty()) {
-        output = session.absolutePath(line.output);
-        const QFileInfo folder(output);
-        if (!folder.isDir()) {
-            session.report(line.output,
-                           folder.exists() ? QStringLiteral("Not a folder")
-                                           : QStringLiteral("No such folder"));
+        if (!session.checkOutputFolder(line.output))
             return session.exitStatus();
-        }
+        output = session.absolutePath(line.output);
         // The window writes into its working directory, which it must enter.
         enterable = ::access(QFile::encodeName(output).constData(), X_OK) == 0;
     }
@@ -75,7 +87,7 @@ int RunExportMode(const CommandLine &line)
         if (!circuit)
             continue;
         if (!enterable) {
-            session.report(line.output, QStringLiteral("Cannot enter the folder"));
+            session.report(line.output, QStringLiteral("Cannot enter the folder."));
             continue;
         }
         const QDir folder(output.isEmpty() ? QFileInfo(session.absolutePath(file)).absolutePath()

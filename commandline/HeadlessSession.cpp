@@ -6,6 +6,11 @@
 #include "text/Errors.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+
+#include <sys/stat.h>
 
 HeadlessSession::HeadlessSession()
     : m_startFolder(QDir::currentPath())
@@ -13,20 +18,31 @@ HeadlessSession::HeadlessSession()
 
 std::optional<Circuit> HeadlessSession::open(const QString &file)
 {
+    // The window's Open says only that a folder cannot be read; here the
+    // line says what it is.
+    if (QFileInfo(absolutePath(file)).isDir()) {
+        report(file, QStringLiteral("Is a folder, not a circuit file."));
+        return std::nullopt;
+    }
     // As the window's Open: the whole file is read before anything is
     // judged, then the counts cut the grid; a failure is its error report.
-    try {
+    std::optional<Circuit> circuit;
+    run(file, [&] {
         const OpenedCircuit opened = ReadOpenedCircuit(absolutePath(file));
         opened.raiseRefusal();
         if (!opened.keptCutLines.isEmpty())
             report(file, CutLinesText(opened.keptCutLines));
-        return opened.circuit;
-    } catch (const CalvexError &error) {
-        report(file, ErrorReportText(error.message()));
-    } catch (const std::bad_alloc &) {
-        report(file, ErrorReportText(QStringLiteral("Out of memory")));
-    }
-    return std::nullopt;
+        circuit = opened.circuit;
+    });
+    return circuit;
+}
+
+bool HeadlessSession::run(const QString &subject, const std::function<void()> &work)
+{
+    const std::optional<QString> failure = FailureOf(work);
+    if (failure)
+        report(subject, ErrorReportText(*failure));
+    return !failure;
 }
 
 void HeadlessSession::printResult(const QString &file, const QString &text)
@@ -42,9 +58,14 @@ void HeadlessSession::printResult(const QString &file, const QString &text)
 
 void HeadlessSession::report(const QString &subject, const QString &text)
 {
+    warn(subject, text);
+    m_failed = true;
+}
+
+void HeadlessSession::warn(const QString &subject, const QString &text)
+{
     PrintOnStandardError(QStringLiteral("calvex: ") + subject + QStringLiteral(": ") + text
                          + QLatin1Char('\n'));
-    m_failed = true;
 }
 
 QString HeadlessSession::absolutePath(const QString &given) const
@@ -55,7 +76,26 @@ QString HeadlessSession::absolutePath(const QString &given) const
     return QDir(m_startFolder).absoluteFilePath(given);
 }
 
+bool HeadlessSession::checkOutputFolder(const QString &folder)
+{
+    const QFileInfo info(absolutePath(folder));
+    if (info.isDir())
+        return true;
+    report(folder,
+           info.exists() ? QStringLiteral("Not a folder.") : QStringLiteral("No such folder."));
+    return false;
+}
+
 int HeadlessSession::exitStatus() const
 {
     return m_failed ? kExitFailure : kExitSuccess;
+}
+
+bool IsSameFile(const QString &a, const QString &b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // What the command line's modes without a window share, on Qt Core alone.
@@ -26,9 +27,19 @@ public:
     void printResult(const QString &file, const QString &text);
     // "calvex: subject: text" on standard error; the exit status becomes 1.
     void report(const QString &subject, const QString &text);
+    // The same line for what the user should know of a file that still
+    // went through: the exit status stays.
+    void warn(const QString &subject, const QString &text);
+    // Runs work; a failure it raises is reported about subject as the
+    // window's error report says it (FailureOf), and the exit status becomes
+    // 1. Whether work ended normally.
+    bool run(const QString &subject, const std::function<void()> &work);
     // A path given on the command line, made whole from the starting folder;
     // an empty one stays empty.
     QString absolutePath(const QString &given) const;
+    // Whether folder, as given, is one to write into; if not, says why
+    // ("No such folder.", "Not a folder.") in a line that names it.
+    bool checkOutputFolder(const QString &folder);
 
     int exitStatus() const;
 
@@ -37,3 +48,7 @@ private:
     bool m_failed = false;
     bool m_outputLost = false; // standard output could not be written
 };
+
+// True when both paths reach one file, through whatever links or spelling:
+// a mode's output must not replace its FILE.
+bool IsSameFile(const QString &a, const QString &b);

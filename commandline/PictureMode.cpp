@@ -14,22 +14,6 @@
 
 #include <optional>
 
-#include <sys/stat.h>
-
-namespace {
-
-// True when both paths reach one file, through whatever links or spelling.
-bool isSameFile(const QString &a, const QString &b)
-{
-    struct stat first = {};
-    struct stat second = {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0
-        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
-        && first.st_ino == second.st_ino;
-}
-
-} // namespace
-
 void WriteCorePicture(const CircuitPicture &picture, PictureFormat format, const QString &path,
                       const PictureOptions &options)
 {
@@ -63,29 +47,26 @@ int RunPictureMode(const CommandLine &line, const PictureWriter &write)
     // Both as given, from the starting folder.
     const QString outputPath = session.absolutePath(output);
     // A circuit named like a picture (circuit.svg) must not be drawn over.
-    if (isSameFile(session.absolutePath(file), outputPath)) {
+    if (IsSameFile(session.absolutePath(file), outputPath)) {
         session.report(output,
                        QStringLiteral("The picture would replace the circuit file; "
-                                      "name another with --output"));
+                                      "name another with --output."));
         return session.exitStatus();
     }
+    // OUT's folder, as --export's DIR, before FILE says anything (without
+    // --output it is FILE's own).
+    if (!line.output.isEmpty() && !session.checkOutputFolder(QFileInfo(output).path()))
+        return session.exitStatus();
     const std::optional<Circuit> circuit = session.open(file);
     if (!circuit)
         return session.exitStatus();
-    try {
-        const CircuitPicture picture = CircuitAsPicture(*circuit, QFileInfo(file).fileName());
-        for (const QString &problem : picture.problems)
-            session.report(file, problem);
-        try {
-            write(picture, format, outputPath, line.picture);
-        } catch (const InOutError &error) {
-            // The picture's own file failed, not FILE: the line names it.
-            session.report(output, ErrorReportText(error.message()));
-        }
-    } catch (const CalvexError &error) {
-        session.report(file, ErrorReportText(error.message()));
-    } catch (const std::bad_alloc &) {
-        session.report(file, ErrorReportText(QStringLiteral("Out of memory")));
-    }
+    std::optional<CircuitPicture> picture;
+    if (!session.run(file,
+                         [&] { picture = CircuitAsPicture(*circuit, QFileInfo(file).fileName()); }))
+        return session.exitStatus();
+    for (const QString &problem : std::as_const(picture->problems))
+        session.report(file, problem);
+    // The picture's own file failed, not FILE: the line names it.
+    session.run(output, [&] { write(*picture, format, outputPath, line.picture); });
     return session.exitStatus();
 }

@@ -5,6 +5,7 @@
 #include "commandline/ExportMode.h"
 #include "commandline/HelpText.h"
 #include "commandline/PictureMode.h"
+#include "commandline/QasmMode.h"
 #include "commandline/StandardStreams.h"
 #include "commandline/Terminal.h"
 
@@ -42,6 +43,8 @@ std::optional<int> RunWithoutWindow(const CommandLine &line, char *program)
         return kExitUsage;
     case CommandLine::Mode::Export:
         return runOnCore(program, [&line] { return RunExportMode(line); });
+    case CommandLine::Mode::Qasm:
+        return runOnCore(program, [&line] { return RunQasmMode(line); });
     case CommandLine::Mode::Picture:
         if (PictureNeedsFonts(line) || line.colourNamesWanted)
             return std::nullopt;

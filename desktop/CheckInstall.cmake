@@ -86,7 +86,7 @@ file(READ "${PREFIX}/share/applications/org.example.calvex.desktop" entry)
 # %f: a file opened from a file manager reaches the program.
 # StartupWMClass: the running window's class on X11, the application's name,
 # matches it to this entry in docks and task bars.
-foreach(line "Exec=calvex %f" "Icon=calvex" "StartupWMClass=Calvex" "Categories=Education;Science;"
+foreach(line "Exec=calvex %f" "Icon=calvex" "StartupWMClass=Calvex" "Categories=Science;Physics;"
              "MimeType=${type};")
     string(FIND "${entry}" "\n${line}\n" at)
     if(at EQUAL -1)

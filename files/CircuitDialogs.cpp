@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTreeView>
 
 namespace {
 
@@ -37,6 +39,23 @@ private:
     mutable QIcon m_decoration;
 };
 
+// Qt's dialog gives its detail columns the widths of sample texts
+// ("128.88 GB", "mp3Folder") narrower than what they show ("721 bytes",
+// "plain text document", a date and time in the user's format), which it
+// then cuts in the middle. Size, type and date take the width of what they
+// show; the name takes the rest, and grows with the dialog.
+void showColumnsWhole(QFileDialog &dialog)
+{
+    auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!details)
+        return;
+    QHeaderView *header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 void configureCommon(QFileDialog &dialog)
 {
     // Qt's own dialog: the desktop's would differ in what it offers and
@@ -48,6 +67,7 @@ void configureCommon(QFileDialog &dialog)
     dialog.selectNameFilter(QString::fromLatin1(kCircuitFilesFilter));
     dialog.setSizeGripEnabled(true);
     dialog.setProxyModel(new SteadyHeaderModel(&dialog));
+    showColumnsWhole(dialog);
 }
 
 // Qt's own dialog has no call to read or empty its name field, nor to drop

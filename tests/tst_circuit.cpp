@@ -7,6 +7,7 @@
 #include "circuit/CircuitLines.h"
 #include "circuit/Run.h"
 #include "support/CircuitFiles.h"
+#include "support/CircuitRows.h"
 #include "support/ErrorRaised.h"
 #include "support/RunFills.h"
 #include "text/Errors.h"
@@ -17,27 +18,12 @@
 
 namespace {
 
-// "phase:gate" for each cell of a row, from step 0.
-using Rows = QList<QByteArrayList>;
+using Rows = CircuitRows;
 
 Circuit circuitOf(const QByteArray &qubits, const QByteArray &steps,
                   const QByteArrayList &states = {}, const Rows &rows = {})
 {
-    Circuit circuit;
-    circuit.qubitCount = qubits;
-    circuit.stepCount = steps;
-    for (qsizetype r = 0; r < states.size(); ++r)
-        circuit.states[std::size_t(r)] = states[r];
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        for (qsizetype c = 0; c < rows[r].size(); ++c) {
-            const QByteArray &text = rows[r][c];
-            const qsizetype colon = text.indexOf(':');
-            CircuitCell &cell = circuit.cell(int(r), int(c));
-            cell.phase = text.left(colon);
-            cell.gate = text.mid(colon + 1);
-        }
-    }
-    return circuit;
+    return CircuitOfRows(qubits, steps, states, rows);
 }
 
 // The plan's steps as one text each, so a table row shows them at a glance:

@@ -1,3 +1,5 @@
+#include "circuit/CircuitLines.h"
+#include "circuit/Qasm.h"
 #include "commandline/CommandLine.h"
 #include "files/Export.h"
 #include "sheet/Selector.h"
@@ -15,7 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <array>
@@ -35,7 +39,9 @@ const std::array<const char *, 4> kFiles
 const QByteArray kEarlier("earlier");
 const QByteArray kUsage("Usage: calvex [FILE]\n"
                         "       calvex --export FILE... [--output DIR]\n"
-                        "       calvex --picture FILE [--output OUT]\n"
+                        "       calvex --picture FILE [--output OUT] [--background COLOR]\n"
+                        "              [--qubit0 top|bottom] [--standalone]\n"
+                        "       calvex --qasm FILE... [--output OUT|DIR] [--strict]\n"
                         "       calvex --help | --version\n");
 // A literal expectation a row leaves to the window alone.
 const QByteArray kAsTheWindow("<as the window>");
@@ -80,6 +86,7 @@ struct WindowRun
 {
     QByteArray out;
     QByteArray err;
+    bool refused = false; // Run refused a phase
 };
 
 WindowRun runInWindow(const QString &path, const QString &name)
@@ -102,6 +109,7 @@ WindowRun runInWindow(const QString &path, const QString &name)
         else if (box.kind == QLatin1String("information")
                  && box.text != QLatin1String("Load  done"))
             result.err += prefix + box.text.toUtf8() + '\n';
+        result.refused = result.refused || box.text == QLatin1String(kPhaseRangeMessage);
     }
     auto *status = window.findChild<StatusPanels *>(QStringLiteral("StatusBar1"));
     if (status->panelText(0) == QLatin1String("Export to text files done"))
@@ -144,6 +152,8 @@ private Q_SLOTS:
     void severalFiles();
     void usage_data();
     void usage();
+    void modesWithoutAWindowSayAlike_data();
+    void modesWithoutAWindowSayAlike();
     void noDisplay_data();
     void noDisplay();
     void fullStandardOutput_data();
@@ -152,6 +162,8 @@ private Q_SLOTS:
     void exportFileFails();
     void editorOpensTheFile_data();
     void editorOpensTheFile();
+    void qasm_data();
+    void qasm();
 
 private:
     std::unique_ptr<ScopedWorkingDirectory> m_dir;
@@ -188,9 +200,13 @@ void TestCommandLine::exportsAsTheWindow_data()
         << QByteArray() << 0;
     QTest::newRow("no qubits") << "zero-qubits" << QByteArray("c.orv: No auto fill\n")
                                << QByteArray() << 0;
-    // Refused, then the gates still run: both lines, and a failure.
+    // Refused, then the gates still run: both lines, and a failure. The
+    // window's status panel shows the gate count alone; the line says what
+    // was written, where the phases stopped and what was filled.
     QTest::newRow("a refused phase")
-        << "phase-out-of-range" << QByteArray("c.orv:  and 2 CBB set to default\n")
+        << "phase-out-of-range"
+        << QByteArray("c.orv: the four files written, QuantPhase.txt stopping before the refused "
+                      "phase at qubit 0, step 1; 1 EDB and 2 CBB set to default\n")
         << QByteArray("calvex: c.orv: Must Be Number Between -360 and 360!\n") << 1;
     QTest::newRow("a phase that is not an integer")
         << "phase-not-integer" << QByteArray()
@@ -234,7 +250,10 @@ void TestCommandLine::exportsAsTheWindow()
     const Outcome program = runProgram({QStringLiteral("--export"), name}, fromCommandLine);
 
     QCOMPARE(program.status, status);
-    QCOMPARE(program.out, window.out);
+    if (window.refused)
+        QCOMPARE(window.out, QByteArray("c.orv:  and 2 CBB set to default\n"));
+    else
+        QCOMPARE(program.out, window.out);
     QCOMPARE(program.err, window.err);
     QCOMPARE(exportOf(fromCommandLine), exportOf(inWindow));
     QCOMPARE(program.out, out);
@@ -256,9 +275,11 @@ void TestCommandLine::severalFiles_data()
         QStringLiteral("c/z.orv=phase-out-of-range"), QStringLiteral("d/w.orv=full-grid")};
     const QStringList fourFiles {QStringLiteral("a/x.orv"), QStringLiteral("b/y.orv"),
                                  QStringLiteral("c/z.orv"), QStringLiteral("d/w.orv")};
-    const QStringList fourOut {QStringLiteral("a/x.orv: 1 EDB and 2 CBB set to default"),
-                               QStringLiteral("c/z.orv:  and 2 CBB set to default"),
-                               QStringLiteral("d/w.orv: No auto fill")};
+    const QStringList fourOut {
+        QStringLiteral("a/x.orv: 1 EDB and 2 CBB set to default"),
+        QStringLiteral("c/z.orv: the four files written, QuantPhase.txt stopping before the "
+                       "refused phase at qubit 0, step 1; 1 EDB and 2 CBB set to default"),
+        QStringLiteral("d/w.orv: No auto fill")};
     const QStringList fourErr {
         QStringLiteral("calvex: b/y.orv: 'x' is not a valid integer value."),
         QStringLiteral("calvex: c/z.orv: Must Be Number Between -360 and 360!")};
@@ -299,7 +320,7 @@ void TestCommandLine::severalFiles_data()
         << QStringList {QStringLiteral("a/x.orv=two-by-three")}
         << QStringList {QStringLiteral("--export"), QStringLiteral("a/x.orv"),
                         QStringLiteral("--output"), QStringLiteral("nowhere")}
-        << QStringList() << QStringList {QStringLiteral("calvex: nowhere: No such folder")} << 1
+        << QStringList() << QStringList {QStringLiteral("calvex: nowhere: No such folder.")} << 1
         << QStringList {QStringLiteral("a=")};
     // As the window's Open of an empty name, not the folder started in.
     QTest::newRow("an empty FILE names no file")
@@ -312,7 +333,7 @@ void TestCommandLine::severalFiles_data()
         << QStringList {QStringLiteral("a/x.orv=two-by-three")}
         << QStringList {QStringLiteral("--export"), QStringLiteral("a/x.orv"),
                         QStringLiteral("--output"), QStringLiteral("a/x.orv")}
-        << QStringList() << QStringList {QStringLiteral("calvex: a/x.orv: Not a folder")} << 1
+        << QStringList() << QStringList {QStringLiteral("calvex: a/x.orv: Not a folder.")} << 1
         << QStringList {QStringLiteral("a=")};
     QTest::newRow("Qt's own options are no files, and need no display")
         << QStringList {QStringLiteral("a/x.orv=one-by-one")}
@@ -385,7 +406,14 @@ void TestCommandLine::usage_data()
                         << QByteArray("calvex " CALVEX_VERSION "\n") << QByteArray();
     QTest::newRow("an unknown option")
         << QStringList {QStringLiteral("--bogus"), QStringLiteral("c.orv")} << 2 << QByteArray()
-        << "calvex: Unknown option 'bogus'.\n" + kUsage;
+        << "calvex: Unknown option '--bogus'.\n" + kUsage;
+    QTest::newRow("an unknown option of one dash, with a value")
+        << QStringList {QStringLiteral("c.orv"), QStringLiteral("-bogus=3")} << 2 << QByteArray()
+        << "calvex: Unknown option '-bogus'.\n" + kUsage;
+    QTest::newRow("two unknown options, as typed")
+        << QStringList {QStringLiteral("---x"), QStringLiteral("-y"), QStringLiteral("--"),
+                        QStringLiteral("--z")}
+        << 2 << QByteArray() << "calvex: Unknown options: '---x', '-y'.\n" + kUsage;
     QTest::newRow("an option of Qt's own without its value")
         << QStringList {QStringLiteral("c.orv"), QStringLiteral("-style")} << 2 << QByteArray()
         << "calvex: Missing value after '-style'.\n" + kUsage;
@@ -403,7 +431,7 @@ void TestCommandLine::usage_data()
     } << 2 << QByteArray() << "calvex: --output needs a folder.\n" + kUsage;
     QTest::newRow("--output without --export")
         << QStringList {QStringLiteral("c.orv"), QStringLiteral("-o"), QStringLiteral("out")} << 2
-        << QByteArray() << "calvex: --output goes with --export or --picture.\n" + kUsage;
+        << QByteArray() << "calvex: --output goes with --export, --picture or --qasm.\n" + kUsage;
     QTest::newRow("two files for the editor")
         << QStringList {QStringLiteral("a.orv"), QStringLiteral("b.orv")} << 2 << QByteArray()
         << "calvex: The editor opens one FILE; --export takes several.\n" + kUsage;
@@ -428,9 +456,75 @@ void TestCommandLine::usage()
     for (const char *name : kFiles)
         QVERIFY2(program.out.contains(name), name);
     for (const char *text :
-         {"\nOptions:\n", "  --export  ", "  -o, --output DIR  ", "  -h, --help  ",
-          "  -v, --version  ", "\nExit status:\n", "  0  ", "  1  ", "  2  "})
+         {"\nOptions:\n", "  --export  ", "  --qasm  ", "  --strict  ", "  -o, --output DIR  ",
+          "  -h, --help  ", "  -v, --version  ", "\nExit status:\n", "  0  ", "  1  ", "  2  "})
         QVERIFY2(program.out.contains(text), text);
+    // The usage, shown after every usage error too, names every option the
+    // help lists.
+    const QString help = QString::fromUtf8(program.out);
+    const QString options
+        = help.section(QStringLiteral("\nOptions:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    const QRegularExpression listed(QStringLiteral("^  (?:-\\w, )?(--[\\w-]+)"),
+                                    QRegularExpression::MultilineOption);
+    int named = 0;
+    for (const QRegularExpressionMatch &option : listed.globalMatch(options)) {
+        ++named;
+        QVERIFY2(QString::fromUtf8(kUsage).contains(option.captured(1) + QLatin1Char(' '))
+                     || QString::fromUtf8(kUsage).contains(option.captured(1) + QLatin1Char('\n'))
+                     || QString::fromUtf8(kUsage).contains(option.captured(1) + QLatin1Char(']')),
+                 qPrintable(option.captured(1)));
+    }
+    QVERIFY(named >= 8);
+}
+
+void TestCommandLine::modesWithoutAWindowSayAlike_data()
+{
+    QTest::addColumn<QString>("placed"); // "path=fixture"
+    QTest::addColumn<QStringList>("exporting");
+    QTest::addColumn<QStringList>("drawing");
+    QTest::addColumn<QStringList>("translating");
+    QTest::addColumn<QByteArray>("err"); // what each says
+
+    const QString good = QStringLiteral("c.orv=two-by-three");
+    const auto args = [](const char *text) { return QString::fromLatin1(text).split(u' '); };
+    // Run's message, once, where Run stops; the picture draws every refused
+    // phase, and the translation writes nothing, but both say what Run says.
+    QTest::newRow("a refused phase")
+        << QStringLiteral("c.orv=phase-out-of-range") << args("--export c.orv")
+        << args("--picture c.orv") << args("--qasm c.orv")
+        << QByteArray("calvex: c.orv: Must Be Number Between -360 and 360!\n");
+    QTest::newRow("a phase that is not an integer")
+        << QStringLiteral("c.orv=phase-not-integer") << args("--export c.orv")
+        << args("--picture c.orv") << args("--qasm c.orv")
+        << QByteArray("calvex: c.orv: '1 ' is not a valid integer value.\n");
+    QTest::newRow("a missing output folder")
+        << good << args("--export c.orv -o nowhere") << args("--picture c.orv -o nowhere/c.svg")
+        << args("--qasm c.orv -o nowhere/c.qasm")
+        << QByteArray("calvex: nowhere: No such folder.\n");
+    QTest::newRow("an output folder that is a file")
+        << good << args("--export c.orv -o c.orv") << args("--picture c.orv -o c.orv/c.svg")
+        << args("--qasm c.orv -o c.orv/c.qasm") << QByteArray("calvex: c.orv: Not a folder.\n");
+    QTest::newRow("a folder as FILE")
+        << QStringLiteral("d/c.orv=two-by-three") << args("--export d") << args("--picture d")
+        << args("--qasm d") << QByteArray("calvex: d: Is a folder, not a circuit file.\n");
+}
+
+void TestCommandLine::modesWithoutAWindowSayAlike()
+{
+    QFETCH(QString, placed);
+    QFETCH(QStringList, exporting);
+    QFETCH(QStringList, drawing);
+    QFETCH(QStringList, translating);
+    QFETCH(QByteArray, err);
+
+    const QString path = m_dir->filePath(placed.section(QLatin1Char('='), 0, 0));
+    prepareFolder(QFileInfo(path).absolutePath());
+    placeFixture(placed.section(QLatin1Char('='), 1), path);
+    for (const QStringList &arguments : {exporting, drawing, translating}) {
+        const Outcome program = runProgram(arguments, m_dir->path());
+        QCOMPARE(program.status, 1);
+        QCOMPARE(program.err, err);
+    }
 }
 
 void TestCommandLine::noDisplay_data()
@@ -636,6 +730,145 @@ void TestCommandLine::editorOpensTheFile()
         const QByteArray first
             = ReadFileBytes(m_dir->filePath(QStringLiteral("sub/c.orv"))).split('\n').constFirst();
         QCOMPARE(sheet.qubitCount->currentText(), QString::fromLatin1(first));
+    }
+}
+
+void TestCommandLine::qasm_data()
+{
+    QTest::addColumn<QStringList>("placed"); // "path=fixture"
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("err");
+    QTest::addColumn<int>("status");
+    // "path=fixture": the translation of the fixture, named as the fixture's
+    // FILE; "path=": the file as it was before ("earlier"), or missing.
+    QTest::addColumn<QStringList>("written");
+
+    const auto list = [](const char *text) {
+        return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    const QStringList twoByThree {
+        QStringLiteral("calvex: x.orv: step 2, q[1]: a Cntr that controls nothing has no "
+                       "textbook reading; written as the opaque gate cntr."),
+        QStringLiteral("calvex: x.orv: step 3, q[0]: CN without a Cntr has no textbook reading; "
+                       "written as the opaque gate cn.")};
+    QTest::newRow("FILE's name with .qasm, beside it")
+        << list("a/x.orv=one-by-one") << list("--qasm a/x.orv") << QStringList() << 0
+        << list("a/x.qasm=one-by-one");
+    QTest::newRow("-o OUT") << list("x.orv=one-by-one") << list("--qasm -o y.qasm x.orv")
+                            << QStringList() << 0 << list("y.qasm=one-by-one x.qasm=");
+    QTest::newRow("--output an existing folder")
+        << list("x.orv=one-by-one out/keep=one-by-one") << list("--qasm x.orv --output out")
+        << QStringList() << 0 << list("out/x.qasm=one-by-one");
+    QTest::newRow("cells no textbook reads are named; the file is written")
+        << list("x.orv=two-by-three") << list("--qasm x.orv") << twoByThree << 0
+        << list("x.qasm=two-by-three");
+    QTest::newRow("--strict refuses them")
+        << list("x.orv=two-by-three x.qasm=") << list("--qasm --strict x.orv")
+        << QStringList {QStringLiteral("calvex: x.orv: step 2, q[1]: a Cntr that controls "
+                                       "nothing has no textbook reading."),
+                        QStringLiteral("calvex: x.orv: step 3, q[0]: CN without a Cntr has no "
+                                       "textbook reading.")}
+        << 1 << list("x.qasm=");
+    QTest::newRow("--strict lets a textbook circuit through")
+        << list("x.orv=one-by-one") << list("--qasm x.orv --strict") << QStringList() << 0
+        << list("x.qasm=one-by-one");
+    QTest::newRow("what Run refuses writes nothing")
+        << list("x.orv=phase-out-of-range x.qasm= y.orv=qubits-not-integer")
+        << list("--qasm x.orv y.orv z.orv --output .")
+        << QStringList {QStringLiteral("calvex: x.orv: Must Be Number Between -360 and 360!"),
+                        QStringLiteral("calvex: y.orv: 'x' is not a valid integer value."),
+                        QStringLiteral("calvex: z.orv: File not found.")}
+        << 1 << list("x.qasm= y.qasm= z.qasm=");
+    QTest::newRow("several FILEs into DIR, going on after a failure")
+        << list("a/x.orv=two-by-three b/y.orv=phase-not-integer c/x.orv=one-by-one "
+                "out/keep=one-by-one")
+        << list("--qasm a/x.orv b/y.orv c/x.orv -o out")
+        << QStringList {QString(twoByThree.at(0))
+                            .replace(QLatin1String("x.orv"), QLatin1String("a/x.orv")),
+                        QString(twoByThree.at(1))
+                            .replace(QLatin1String("x.orv"), QLatin1String("a/x.orv")),
+                        QStringLiteral("calvex: b/y.orv: '1 ' is not a valid integer value.")}
+        << 1 << list("out/x.qasm=one-by-one out/y.qasm= a/x.qasm=");
+    QTest::newRow("several FILEs, DIR missing")
+        << list("a/x.orv=one-by-one b/y.orv=one-by-one")
+        << list("--qasm a/x.orv b/y.orv --output nowhere")
+        << QStringList {QStringLiteral("calvex: nowhere: No such folder.")} << 1
+        << list("nowhere/x.qasm= a/x.qasm=");
+    QTest::newRow("never over FILE")
+        << list("c.qasm=one-by-one") << list("--qasm c.qasm")
+        << QStringList {QStringLiteral("calvex: c.qasm: The translation would replace the "
+                                       "circuit file; name another with --output.")}
+        << 1 << list("c.qasm=");
+    QTest::newRow("OUT in a missing folder, as --picture says it")
+        << list("x.orv=one-by-one") << list("--qasm x.orv -o nowhere/x.qasm")
+        << QStringList {QStringLiteral("calvex: nowhere: No such folder.")} << 1
+        << list("nowhere/x.qasm=");
+    const auto usage = [](const char *error) {
+        return QStringList {QStringLiteral("calvex: ") + QString::fromUtf8(error)}
+        + QString::fromUtf8(kUsage).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    QTest::newRow("--qasm without a FILE")
+        << QStringList() << list("--qasm") << usage("--qasm needs at least one FILE.") << 2
+        << QStringList();
+    QTest::newRow("--strict without --qasm")
+        << list("x.orv=one-by-one") << list("--export --strict x.orv")
+        << usage("--strict goes with --qasm.") << 2 << QStringList();
+    QTest::newRow("--qasm with --export")
+        << list("x.orv=one-by-one") << list("--export --qasm x.orv")
+        << usage("--qasm and --export go one at a time.") << 2 << list("x.qasm=");
+    QTest::newRow("--qasm with a drawing option")
+        << list("x.orv=one-by-one") << list("--qasm x.orv --qubit0 top")
+        << usage("--qubit0 goes with --picture.") << 2 << list("x.qasm=");
+    QTest::newRow("--output empty")
+        << list("x.orv=one-by-one") << list("--qasm x.orv --output=")
+        << usage("--output needs a file or, for several FILEs, a folder.") << 2 << list("x.qasm=");
+}
+
+void TestCommandLine::qasm()
+{
+    QFETCH(QStringList, placed);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, err);
+    QFETCH(int, status);
+    QFETCH(QStringList, written);
+
+    QMap<QString, QByteArray> before;
+    for (const QString &place : std::as_const(placed)) {
+        const QString path = m_dir->filePath(place.section(QLatin1Char('='), 0, 0));
+        const QString fixture = place.section(QLatin1Char('='), 1);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (fixture.isEmpty())
+            WriteFileBytes(path, kEarlier);
+        else
+            placeFixture(fixture, path);
+        before.insert(path, ReadFileBytes(path));
+    }
+    const Outcome program = runProgram(arguments, m_dir->path());
+    QCOMPARE(program.err, lines(err));
+    QCOMPARE(program.out, QByteArray());
+    QCOMPARE(program.status, status);
+    for (const QString &expected : std::as_const(written)) {
+        const QString path = m_dir->filePath(expected.section(QLatin1Char('='), 0, 0));
+        const QString fixture = expected.section(QLatin1Char('='), 1);
+        if (fixture.isEmpty()) {
+            // Untouched: as placed, or still missing.
+            QCOMPARE(QFileInfo::exists(path), before.contains(path));
+            if (before.contains(path))
+                QCOMPARE(ReadFileBytes(path), before.value(path));
+            continue;
+        }
+        // The core's translation of the fixture, named as the FILE that
+        // holds it.
+        QString source;
+        for (const QString &place : std::as_const(placed)) {
+            const QString file = place.section(QLatin1Char('='), 0, 0);
+            if (source.isEmpty() && place.section(QLatin1Char('='), 1) == fixture
+                && file.endsWith(QLatin1String(".orv")))
+                source = QFileInfo(file).fileName();
+        }
+        Circuit circuit = CircuitFromLines(ReadCircuitFileLines(QDir(kFixtures).filePath(fixture)));
+        CutToDimensions(circuit);
+        QCOMPARE(ReadFileBytes(path), TranslateToQasm(circuit, source).text);
     }
 }
 

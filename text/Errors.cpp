@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <new>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -88,4 +89,20 @@ QString ErrorReportText(const QString &message)
     if (!shown.isEmpty() && shown.back() > QLatin1Char('.'))
         return shown + QLatin1Char('.');
     return shown;
+}
+
+std::optional<QString> FailureOf(const std::function<void()> &work)
+{
+    try {
+        work();
+        return std::nullopt;
+    } catch (const CalvexError &error) {
+        return error.message();
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Unexpected failure");
+    }
 }

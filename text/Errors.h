@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
+#include <optional>
 
 // Failures end the command that raised them; the command runner catches them
 // and shows the error report. Each carries the message the user sees.
@@ -49,6 +51,12 @@ private:
     int m_errorNumber;
     QString m_path;
 };
+
+// Runs work: the one place where what it raised becomes the message the
+// user is told (a CalvexError's own, "Out of memory", a standard exception's
+// words, "Unexpected failure"). Nothing when work ended normally. The window
+// shows it as the error report, the command line as a line of its own.
+std::optional<QString> FailureOf(const std::function<void()> &work);
 
 // The error report's text: a full stop is added when the message does not
 // already end in punctuation that sorts at or before '.'. A huge quoted text
