@@ -1724,8 +1724,10 @@ void printTable(const CollectingReporter &reporter)
     {
         auto largest = get("memory/window/largest");
         auto small = get("memory/window/small");
+        // For information: what long texts cost at all; the goal is held
+        // against bare Qt controls with the same texts, above.
         rows.push_back({"peak memory, window, 266 x 32,767 chars, KiB", "small circuit",
-                        largest.counters["peak_kib"], small.counters["peak_kib"], 2,
+                        largest.counters["peak_kib"], small.counters["peak_kib"], 0,
                         largest.valid && small.valid});
     }
 
@@ -1745,13 +1747,13 @@ void printTable(const CollectingReporter &reporter)
                         marks.ms, 1, full.valid && empty.valid && marks.valid});
     }
 
-    std::printf("\n%-40s %10s  %-22s %10s %8s %6s  %s\n", "measure", "value", "floor", "floor",
+    std::printf("\n%-40s %10s  %-30s %10s %8s %6s  %s\n", "measure", "value", "floor", "floor",
                 "ratio", "goal", g_settings.quick ? "(quick run: not judged)" : "");
     int met = 0;
     int judged = 0;
     for (const Row &row : rows) {
         if (!row.valid) {
-            std::printf("%-40s %10s  %-22s %10s %8s %6s  %s\n", row.measure.c_str(), "-",
+            std::printf("%-40s %10s  %-30s %10s %8s %6s  %s\n", row.measure.c_str(), "-",
                         row.floor.c_str(), "-", "-", "-", "not measured");
             continue;
         }
@@ -1778,7 +1780,7 @@ void printTable(const CollectingReporter &reporter)
                 verdict = ok ? "met" : "NOT MET";
             }
         }
-        std::printf("%-40s %10s  %-22s %10s %7.2fx %6s  %s\n", row.measure.c_str(), value,
+        std::printf("%-40s %10s  %-30s %10s %7.2fx %6s  %s\n", row.measure.c_str(), value,
                     row.floor.c_str(), floorValue, ratio, goal, verdict.c_str());
     }
     if (!g_settings.quick)
