@@ -174,7 +174,8 @@ QasmTranslation TranslateToQasm(const Circuit &circuit, const QString &sourceNam
             states += "// " + qubit(choice.row) + " starts as NoP: left in |0>\n";
     }
 
-    translation.text = "OPENQASM 2.0;\n// " + EscapeControlCharacters(sourceName, EscapeForm::Picture).toUtf8()
+    translation.text = "OPENQASM 2.0;\n// "
+        + EscapeControlCharacters(sourceName, EscapeForm::Picture).toUtf8()
         + ", translated by calvex from the circuit as Run would export it.\n" + kHeader
         + translator.declarations() + "qreg q[" + QByteArray::number(d.qubits) + "];\n" + states
         + translator.body();

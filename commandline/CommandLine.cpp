@@ -1,6 +1,7 @@
 #include "commandline/CommandLine.h"
 
 #include "circuit/PictureNaming.h"
+#include "text/FileNames.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -243,9 +244,10 @@ QStringList qtOptionsOf(const QCommandLineParser &parser, const Options &options
 
 QStringList ArgumentsOf(int argc, char *argv[])
 {
+    // Read as file names are: a FILE's bytes reach the file layer whole.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << FileNameFromBytes(QByteArray(argv[i]));
     return arguments;
 }
 

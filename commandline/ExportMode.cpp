@@ -4,12 +4,12 @@
 #include "commandline/CommandLine.h"
 #include "commandline/HeadlessSession.h"
 #include "filesystem/ExportFile.h"
+#include "filesystem/Paths.h"
 #include "filesystem/Temporaries.h"
 #include "text/Errors.h"
+#include "text/FileNames.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <optional>
 
@@ -80,7 +80,7 @@ int RunExportMode(const CommandLine &line)
             return session.exitStatus();
         output = session.absolutePath(line.output);
         // The window writes into its working directory, which it must enter.
-        enterable = ::access(QFile::encodeName(output).constData(), X_OK) == 0;
+        enterable = ::access(FileNameBytes(output).constData(), X_OK) == 0;
     }
     for (const QString &file : line.files) {
         const std::optional<Circuit> circuit = session.open(file);
@@ -90,7 +90,7 @@ int RunExportMode(const CommandLine &line)
             session.report(line.output, QStringLiteral("Cannot enter the folder."));
             continue;
         }
-        const QDir folder(output.isEmpty() ? QFileInfo(session.absolutePath(file)).absolutePath()
+        const QDir folder(output.isEmpty() ? FolderOf(AbsolutePath(session.absolutePath(file)))
                                            : output);
         exportOpened(session, file, *circuit, folder.path());
     }

@@ -3,24 +3,23 @@
 #include "circuit/CircuitLines.h"
 #include "commandline/CommandLine.h"
 #include "commandline/Terminal.h"
+#include "filesystem/Paths.h"
 #include "text/Errors.h"
+#include "text/FileNames.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QList>
 
 #include <sys/stat.h>
 
 HeadlessSession::HeadlessSession()
-    : m_startFolder(QDir::currentPath())
+    : m_startFolder(CurrentFolder())
 { }
 
 std::optional<Circuit> HeadlessSession::open(const QString &file)
 {
     // The window's Open says only that a folder cannot be read; here the
     // line says what it is.
-    if (QFileInfo(absolutePath(file)).isDir()) {
+    if (KindOf(absolutePath(file)) == PathKind::Folder) {
         report(file, QStringLiteral("Is a folder, not a circuit file."));
         return std::nullopt;
     }
@@ -71,18 +70,23 @@ void HeadlessSession::warn(const QString &subject, const QString &text)
 QString HeadlessSession::absolutePath(const QString &given) const
 {
     // An empty name names no file, as in the window, not the starting folder.
-    if (given.isEmpty())
+    // A starting folder since removed leaves the name to the system, which
+    // says so.
+    if (given.isEmpty() || given.startsWith(QLatin1Char('/')) || m_startFolder.isEmpty())
         return given;
-    return QDir(m_startFolder).absoluteFilePath(given);
+    if (m_startFolder.endsWith(QLatin1Char('/')))
+        return m_startFolder + given;
+    return m_startFolder + QLatin1Char('/') + given;
 }
 
 bool HeadlessSession::checkOutputFolder(const QString &folder)
 {
-    const QFileInfo info(absolutePath(folder));
-    if (info.isDir())
+    const PathKind kind = KindOf(absolutePath(folder));
+    if (kind == PathKind::Folder)
         return true;
     report(folder,
-           info.exists() ? QStringLiteral("Not a folder.") : QStringLiteral("No such folder."));
+           kind != PathKind::Missing ? QStringLiteral("Not a folder.")
+                                     : QStringLiteral("No such folder."));
     return false;
 }
 
@@ -95,7 +99,7 @@ bool IsSameFile(const QString &a, const QString &b)
 {
     struct stat first = {};
     struct stat second = {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0
-        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+    return ::stat(FileNameBytes(a).constData(), &first) == 0
+        && ::stat(FileNameBytes(b).constData(), &second) == 0 && first.st_dev == second.st_dev
         && first.st_ino == second.st_ino;
 }

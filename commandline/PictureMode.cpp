@@ -6,10 +6,10 @@
 #include "circuit/PictureTex.h"
 #include "commandline/CommandLine.h"
 #include "commandline/HeadlessSession.h"
+#include "filesystem/Paths.h"
 #include "filesystem/WholeFile.h"
 #include "text/Errors.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -55,7 +55,7 @@ int RunPictureMode(const CommandLine &line, const PictureWriter &write)
     }
     // OUT's folder, as --export's DIR, before FILE says anything (without
     // --output it is FILE's own).
-    if (!line.output.isEmpty() && !session.checkOutputFolder(QFileInfo(output).path()))
+    if (!line.output.isEmpty() && !session.checkOutputFolder(FolderOf(output)))
         return session.exitStatus();
     const std::optional<Circuit> circuit = session.open(file);
     if (!circuit)

@@ -4,6 +4,7 @@
 #include "circuit/Qasm.h"
 #include "commandline/CommandLine.h"
 #include "commandline/HeadlessSession.h"
+#include "filesystem/Paths.h"
 #include "filesystem/WholeFile.h"
 #include "text/Errors.h"
 
@@ -67,10 +68,10 @@ int RunQasmMode(const CommandLine &line)
     // One FILE goes to OUT, or into it where it is a folder; several go into
     // DIR, as --export takes them.
     const bool intoFolder = !line.output.isEmpty()
-        && (line.files.size() > 1 || QFileInfo(session.absolutePath(line.output)).isDir());
+        && (line.files.size() > 1 || KindOf(session.absolutePath(line.output)) == PathKind::Folder);
     // DIR, or OUT's folder, as --export and --picture check theirs.
     if (!line.output.isEmpty()
-        && !session.checkOutputFolder(intoFolder ? line.output : QFileInfo(line.output).path()))
+        && !session.checkOutputFolder(intoFolder ? line.output : FolderOf(line.output)))
         return session.exitStatus();
     for (const QString &file : line.files) {
         QString output = line.output;

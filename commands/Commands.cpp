@@ -3,6 +3,7 @@
 #include "files/CircuitDialogs.h"
 #include "files/CircuitFile.h"
 #include "files/Export.h"
+#include "filesystem/Paths.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
@@ -10,7 +11,6 @@
 #include "text/Errors.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QPushButton>
 
 namespace {
@@ -171,7 +171,7 @@ void OpenCircuit(EditorControls &controls, QFileDialog &openDialog)
 void OpenCircuitFile(EditorControls &controls, const QString &path)
 {
     // Whole before the working directory moves, for a path given relative.
-    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString file = AbsolutePath(path);
     FollowChosenFile(file);
     loadOpenedFile(controls, file);
 }

@@ -4,6 +4,7 @@
 #include "sheet/Messages.h"
 #include "sheet/SheetOperations.h"
 #include "text/Errors.h"
+#include "text/FileNames.h"
 
 QByteArray CircuitFileBytes(const CircuitSheet &sheet)
 {
@@ -26,7 +27,8 @@ void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *bo
     WriteWholeFile(path, CircuitFileBytes(sheet));
     if (written)
         written();
-    ShowInformation(boxParent, QStringLiteral("File ") + path + QStringLiteral(" created"));
+    ShowInformation(boxParent,
+                    QStringLiteral("File ") + ShownFileName(path) + QStringLiteral(" created"));
 }
 
 void LoadCircuitFile(CircuitSheet &sheet, const OpenedCircuit &opened, QWidget *boxParent)

@@ -2,6 +2,7 @@
 
 #include "filesystem/WholeFile.h"
 #include "text/Errors.h"
+#include "text/FileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,12 +104,12 @@ QByteArray readSmallFile(int folder, const QByteArray &name)
 // path may hold, a line end included, reads back the same.
 QByteArray encodePath(const QString &path)
 {
-    return QFile::encodeName(path).toPercentEncoding();
+    return FileNameBytes(path).toPercentEncoding();
 }
 
 QString decodePath(const QByteArray &encoded)
 {
-    return QFile::decodeName(QByteArray::fromPercentEncoding(encoded));
+    return FileNameFromBytes(QByteArray::fromPercentEncoding(encoded));
 }
 
 constexpr char kFileKey[] = "file ";

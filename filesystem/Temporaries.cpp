@@ -1,6 +1,7 @@
 #include "filesystem/Temporaries.h"
 
-#include <QFile>
+#include "text/FileNames.h"
+
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -93,7 +94,7 @@ void RemoveStaleTemporaries(int dir)
 
 void RemoveStaleTemporaries(const QString &folder)
 {
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(FileNameBytes(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return;
     RemoveStaleTemporaries(dir);

@@ -5,8 +5,7 @@
 #include "filesystem/SymbolicLinks.h"
 #include "filesystem/Temporaries.h"
 #include "text/Errors.h"
-
-#include <QFile>
+#include "text/FileNames.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -35,13 +34,13 @@ public:
         : m_shown(path)
         , m_unnamed(temporary == TemporaryFile::Unnamed)
     {
-        const QByteArray target = FollowLinksToWrite(QFile::encodeName(path), path);
+        const QByteArray target = FollowLinksToWrite(FileNameBytes(path), path);
         const qsizetype slash = target.lastIndexOf('/');
         m_folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
         m_name = target.mid(slash + 1);
         m_dir = ::open(m_folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (m_dir < 0)
-            RaiseInOutError(QFile::decodeName(target)); // a link's target folder may be missing
+            RaiseInOutError(FileNameFromBytes(target)); // a link's target folder may be missing
     }
     ~Save()
     {

@@ -4,6 +4,7 @@
 #include "files/Export.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
+#include "support/ByteNamedFiles.h"
 #include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
@@ -24,6 +25,8 @@
 
 #include <array>
 #include <memory>
+
+#include <sys/stat.h>
 
 // The command line, run as a user runs it: the program itself, started
 // without any display, against what the window does with the same files.
@@ -162,6 +165,8 @@ private Q_SLOTS:
     void exportFileFails();
     void editorOpensTheFile_data();
     void editorOpensTheFile();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
     void qasm_data();
     void qasm();
 
@@ -731,6 +736,99 @@ void TestCommandLine::editorOpensTheFile()
             = ReadFileBytes(m_dir->filePath(QStringLiteral("sub/c.orv"))).split('\n').constFirst();
         QCOMPARE(sheet.qubitCount->currentText(), QString::fromLatin1(first));
     }
+}
+
+void TestCommandLine::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("written"); // the export's folder, or the file written
+    QTest::addColumn<QByteArray>("holding"); // what that file holds; empty: an export
+
+    // The circuit is d\x9b/x\xff.orv, a stray byte in its folder's name and
+    // in its own; the lines show them as the terminal shows control
+    // characters.
+    const QByteArray circuit("d\x9b/x\xff.orv");
+    const QByteArray fills("d\\x9b/x\\xff.orv: 1 EDB and 2 CBB set to default\n");
+    const QByteArray opaque(
+        "calvex: d\\x9b/x\\xff.orv: step 2, q[1]: a Cntr that controls nothing has no textbook "
+        "reading; written as the opaque gate cntr.\n"
+        "calvex: d\\x9b/x\\xff.orv: step 3, q[0]: CN without a Cntr has no textbook reading; "
+        "written as the opaque gate cn.\n");
+    QTest::newRow("--export beside the file")
+        << QByteArrayList {"--export", circuit} << fills << QByteArray() << 0 << QByteArray("d\x9b")
+        << QByteArray();
+    QTest::newRow("--export into a folder so named")
+        << QByteArrayList {"--export", circuit, "--output", "o\xfe"} << fills << QByteArray() << 0
+        << QByteArray("o\xfe") << QByteArray();
+    QTest::newRow("--export of a missing file")
+        << QByteArrayList {"--export", "d\x9b/none\xff.orv", "\x1b[2J\xc0.orv"} << QByteArray()
+        << QByteArray("calvex: d\\x9b/none\\xff.orv: File not found.\n"
+                      "calvex: \\e[2J\\xc0.orv: File not found.\n")
+        << 1 << QByteArray() << QByteArray();
+    QTest::newRow("--export into a missing folder")
+        << QByteArrayList {"--export", circuit, "--output", "n\xfe"} << QByteArray()
+        << QByteArray("calvex: n\\xfe: No such folder.\n") << 1 << QByteArray() << QByteArray();
+    QTest::newRow("--picture beside the file")
+        << QByteArrayList {"--picture", circuit} << QByteArray() << QByteArray() << 0
+        << QByteArray("d\x9b/x\xff.svg") << QByteArray("<title>x\\xFF.orv</title>");
+    QTest::newRow("--picture into a folder so named, as a PNG")
+        << QByteArrayList {"--picture", circuit, "-o", "o\xfe/p\x9b.png"} << QByteArray()
+        << QByteArray() << 0 << QByteArray("o\xfe/p\x9b.png") << QByteArray("\x89PNG");
+    QTest::newRow("--picture into a missing folder")
+        << QByteArrayList {"--picture", circuit, "-o", "n\xfe/p.svg"} << QByteArray()
+        << QByteArray("calvex: n\\xfe: No such folder.\n") << 1 << QByteArray() << QByteArray();
+    // The cells no textbook reads are said, the file still written.
+    QTest::newRow("--qasm beside the file")
+        << QByteArrayList {"--qasm", circuit} << QByteArray() << opaque << 0
+        << QByteArray("d\x9b/x\xff.qasm") << QByteArray("// x\\xFF.orv, translated");
+    QTest::newRow("--qasm into a folder so named")
+        << QByteArrayList {"--qasm", circuit, "--output", "o\xfe"} << QByteArray() << opaque << 0
+        << QByteArray("o\xfe/x\xff.qasm") << QByteArray("OPENQASM 2.0;");
+    QTest::newRow("--qasm into a missing folder")
+        << QByteArrayList {"--qasm", circuit, circuit, "--output", "n\xfe"} << QByteArray()
+        << QByteArray("calvex: n\\xfe: No such folder.\n") << 1 << QByteArray() << QByteArray();
+}
+
+void TestCommandLine::namesThatAreNotUtf8()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(int, status);
+    QFETCH(QByteArray, written);
+    QFETCH(QByteArray, holding);
+
+    const QByteArray root = QFile::encodeName(m_dir->filePath(QStringLiteral("names")));
+    const struct Removed
+    {
+        QByteArray root;
+        ~Removed() { RemoveTree(root); }
+    } removed {root};
+    for (const QByteArray &folder : {root, root + "/d\x9b", root + "/o\xfe"})
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    QVERIFY(WriteBytesAt(root + "/d\x9b/x\xff.orv",
+                         ReadFileBytes(QDir(kFixtures).filePath(QStringLiteral("two-by-three")))));
+
+    const Outcome program = RunWithoutDisplay(kProgram, arguments, root);
+    QCOMPARE(program.err, err);
+    QCOMPARE(program.out, out);
+    QCOMPARE(program.status, status);
+    if (written.isEmpty())
+        return;
+    if (!holding.isEmpty()) {
+        QVERIFY(BytesAt(root + '/' + written).value_or(QByteArray()).contains(holding));
+        return;
+    }
+    // The window's export of the same circuit, file by file.
+    QStringList files;
+    for (const char *name : kFiles) {
+        files << QLatin1String(name) + QStringLiteral(": ")
+                + QString::fromLatin1(BytesAt(root + '/' + written + '/' + name).value_or("none"));
+    }
+    QCOMPARE(files.join(QLatin1Char('\n')), windowExportOf(QStringLiteral("two-by-three")));
 }
 
 void TestCommandLine::qasm_data()

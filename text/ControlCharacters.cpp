@@ -1,5 +1,7 @@
 #include "text/ControlCharacters.h"
 
+#include "text/FileNames.h"
+
 bool IsControlCharacter(char16_t c)
 {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
@@ -44,7 +46,7 @@ bool isUnholdable(const QString &text, qsizetype i)
 
 bool needsEscape(const QString &text, qsizetype i, EscapeForm form)
 {
-    return IsControlCharacter(text.at(i).unicode())
+    return IsControlCharacter(text.at(i).unicode()) || HeldByteAt(text, i) >= 0
         || (form == EscapeForm::Picture && isUnholdable(text, i));
 }
 
@@ -97,8 +99,13 @@ QString EscapeControlCharacters(const QString &text, EscapeForm form)
             continue;
         }
         const char16_t c = text.at(i).unicode();
+        // A byte a file name holds that is no character: its value.
+        const int held = HeldByteAt(text, i);
         if (!needsEscape(text, i, form))
             escaped += QChar(c);
+        else if (held >= 0)
+            appendHex(escaped, 'x', char16_t(held), 2,
+                      form == EscapeForm::Terminal ? kLowerHex : kUpperHex);
         else if (!IsControlCharacter(c))
             appendHex(escaped, 'u', c, 4, kUpperHex);
         else if (form == EscapeForm::Terminal)

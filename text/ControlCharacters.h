@@ -21,5 +21,7 @@ enum class EscapeForm {
 };
 
 // The text with every control character (and, in a picture, every character
-// no format holds) written as its escape; all else stays as it is.
+// no format holds) written as its escape; all else stays as it is. A byte a
+// file name holds that is no character (text/FileNames.h) is written as the
+// byte, \xhh in a terminal's form and \xHH in a picture's.
 QString EscapeControlCharacters(const QString &text, EscapeForm form = EscapeForm::Terminal);

@@ -1,6 +1,6 @@
 #include "text/Errors.h"
 
-#include <QFile>
+#include "text/FileNames.h"
 
 #include <cerrno>
 #include <new>
@@ -33,7 +33,7 @@ QString InOutError::messageFor(int errorNumber, const QString &path)
         // the way to it; the user is told which of the two it was. A folder
         // removed while it was the working directory still answers, but has
         // no links left.
-        const QByteArray name = QFile::encodeName(path);
+        const QByteArray name = FileNameBytes(path);
         const qsizetype slash = name.lastIndexOf('/');
         const QByteArray folder = slash < 0 ? QByteArray(".")
             : slash == 0                    ? QByteArray("/")

@@ -6,14 +6,15 @@
 #include "commands/Commands.h"
 #include "commands/RunCommand.h"
 #include "files/CircuitFile.h"
+#include "filesystem/Paths.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "text/Errors.h"
+#include "text/FileNames.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -25,8 +26,9 @@
 
 QString RestoreQuestionText(const QString &circuitFile, const QDateTime &written)
 {
-    const QString circuit = circuitFile.isEmpty() ? QString::fromLatin1(kUnnamedCircuit)
-                                                  : QFileInfo(circuitFile).fileName();
+    const QString circuit = circuitFile.isEmpty()
+        ? QString::fromLatin1(kUnnamedCircuit)
+        : ShownFileName(QFileInfo(circuitFile).fileName());
     return QString::fromLatin1(kRestoreQuestionText)
         .arg(circuit, written.toLocalTime().toString(QString::fromLatin1(kRestoreTimeFormat)));
 }
@@ -123,7 +125,7 @@ void RecoveryKeeper::writeNow()
     const std::optional<QByteArray> bytes = BytesSaveWouldWrite(m_window.sheet());
     if (!bytes)
         return; // counts that are no integers: Save could not either; the last copy stays
-    const RecoveryOrigin origin {m_circuitFile, QDir::currentPath()};
+    const RecoveryOrigin origin {m_circuitFile, CurrentFolder()};
     if (m_store->hasCopy() && *bytes == m_written && origin == m_writtenOrigin)
         return;
     try {
@@ -156,7 +158,7 @@ bool RecoveryKeeper::restore(LeftCopy &copy, const OpenedCircuit &opened)
     RunCommand(&m_window, [this, &copy, &opened, &restored] {
         // The folder it was in; one that is gone leaves the one started in.
         if (!copy.origin.workingDirectory.isEmpty())
-            QDir::setCurrent(copy.origin.workingDirectory);
+            EnterFolder(copy.origin.workingDirectory);
         OpenUnsavedCircuit(m_window.editorControls(), copy.path, opened);
         m_store->adopt(copy);
         restored = true;

@@ -7,6 +7,7 @@
 #include "commandline/StandardStreams.h"
 #include "commandline/Terminal.h"
 #include "files/CircuitPicture.h"
+#include "filesystem/Paths.h"
 #include "filesystem/Temporaries.h"
 #include "text/Version.h"
 #include "ui/MainWindow.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -252,6 +252,6 @@ int RunWindowProgram(int argc, char *argv[])
     if (line.mode == CommandLine::Mode::Picture)
         return drawWithGuiLibrary(line, argv[0]);
     // Temporaries left by a run that was killed in the folder Run writes.
-    RemoveStaleTemporaries(QDir::currentPath());
+    RemoveStaleTemporaries(CurrentFolder());
     return runEditor(line, argv[0]);
 }
