@@ -79,6 +79,10 @@ void TestControlCharacters::escapes_data()
         << plain.left(31) + high + low + plain.left(40) + QStringLiteral("\\uFFFF")
                + plain.left(25) + QStringLiteral("\\uDE00")
         << EscapeForm::Picture;
+    // A lone low surrogate from U+DC80 is a byte a file name holds.
+    QTest::newRow("long: a file name's byte past the first block")
+        << plain.left(40) + QChar(0xDC9B) + plain.left(3)
+        << plain.left(40) + QStringLiteral("\\x9b") + plain.left(3) << EscapeForm::Terminal;
     QTest::newRow("long: nothing to escape") << plain + plain << plain + plain
                                              << EscapeForm::Picture;
     QTest::newRow("picture: backslash and neighbours")

@@ -50,10 +50,6 @@ bool needsEscape(const QString &text, qsizetype i, EscapeForm form)
         || (form == EscapeForm::Picture && isUnholdable(text, i));
 }
 
-} // namespace
-
-namespace {
-
 // Where from start the next character may need escaping: a tight pass over
 // the characters that surely do not, which long texts are made of.
 qsizetype nextCandidate(const QString &text, qsizetype start, EscapeForm form)
@@ -61,9 +57,10 @@ qsizetype nextCandidate(const QString &text, qsizetype start, EscapeForm form)
     const QChar *chars = text.constData();
     const qsizetype size = text.size();
     const unsigned picture = form == EscapeForm::Picture ? 1 : 0;
+    // Surrogates in either form: a lone one may be a byte a file name holds.
     const auto candidate = [picture](char16_t c) {
         return unsigned(c < 0x20) | unsigned(char16_t(c - 0x7F) <= 0x20)
-            | (picture & (unsigned(char16_t(c - 0xD800) < 0x800) | unsigned(c >= 0xFFFE)));
+            | unsigned(char16_t(c - 0xD800) < 0x800) | (picture & unsigned(c >= 0xFFFE));
     };
     qsizetype i = start;
     // Blocks without a branch a character, which the compiler can vectorise.
