@@ -1,8 +1,11 @@
 // The editor's costs next to their floors, in one run: start-up against a
-// bare window (warm in this process, cold as whole processes), Run against
-// writing its four files directly and against one full repaint, the other
-// commands against one full repaint, peak memory against the bare window's,
-// and each command over an empty sheet against a full one. Every figure is
+// bare window (warm in this process, cold as whole processes), Run against a
+// plain safe write in C of its four files plus one full repaint, Save and
+// Open as a user waits (the real boxes and dialogs, answered from the
+// keyboard) against the same boxes and dialog in bare Qt, the largest valid
+// circuit in the window against bare Qt controls holding the same texts, the
+// other commands against one full repaint, peak memory against the bare
+// window's, and each command over an empty sheet against a full one. Every figure is
 // the median of the repetitions, run in shuffled order; a cold start is
 // timed as pairs of processes, the editor's and the bare window's one after
 // the other, and judged by the median of the pairs' ratios. The table at the
