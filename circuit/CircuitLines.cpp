@@ -29,20 +29,35 @@ QByteArray CircuitAsFileBytes(const Circuit &circuit)
     return CircuitAsFileBytes(circuit, ParseDimensions(circuit));
 }
 
-QByteArray CircuitAsFileBytes(const Circuit &circuit, const Dimensions &d)
+namespace {
+
+// The file's lines under the two counts' texts given.
+QByteArray fileBytes(const Circuit &circuit, const QByteArray &qubits, const QByteArray &steps)
 {
-    qsizetype size = 0;
+    qsizetype size = qubits.size() + steps.size() + 4;
     forEachTextLine(circuit, [&size](const QByteArray &text) { size += text.size() + 2; });
     QByteArray bytes;
-    bytes.reserve(size + 32);
+    bytes.reserve(size);
     const auto addLine = [&bytes](const QByteArray &text) {
         bytes += text;
         bytes += "\r\n";
     };
-    addLine(IntToStr(d.qubits).toLatin1());
-    addLine(IntToStr(d.steps).toLatin1());
+    addLine(qubits);
+    addLine(steps);
     forEachTextLine(circuit, addLine);
     return bytes;
+}
+
+} // namespace
+
+QByteArray CircuitAsFileBytes(const Circuit &circuit, const Dimensions &d)
+{
+    return fileBytes(circuit, IntToStr(d.qubits).toLatin1(), IntToStr(d.steps).toLatin1());
+}
+
+QByteArray CircuitTextsAsFileBytes(const Circuit &circuit)
+{
+    return fileBytes(circuit, circuit.qubitCount, circuit.stepCount);
 }
 
 namespace {

@@ -21,6 +21,10 @@ inline constexpr int kCircuitFileLines = 2 + kRows + 2 * kCells; // 266
 QByteArray CircuitAsFileBytes(const Circuit &circuit);
 // The same for a circuit whose counts were already read as dimensions.
 QByteArray CircuitAsFileBytes(const Circuit &circuit, const Dimensions &dimensions);
+// The same with the counts as they stand, unparsed, whatever they say: a
+// file from which Open sets every text back as it was (what a recovery copy
+// keeps of work whose counts Save could not write).
+QByteArray CircuitTextsAsFileBytes(const Circuit &circuit);
 
 // Reads the first kCircuitFileLines lines of a file, as bytes without their
 // line ends: lines past the end of a short file are empty, and nothing after

@@ -50,12 +50,7 @@ void exportOpened(HeadlessSession &session, const QString &file, const Circuit &
         } catch (const InOutError &error) {
             // The window's box says what failed; here the line also names the
             // file, and a number the system's words for it.
-            const QString words = error.systemWords();
-            session.report(file,
-                           name + QStringLiteral(": ")
-                               + (words.isEmpty() ? ErrorReportText(error.message())
-                                                  : error.message() + QStringLiteral(" (") + words
-                                          + QStringLiteral(").")));
+            session.report(file, name + QStringLiteral(": ") + FileFailureText(error));
             return;
         }
     }

@@ -38,9 +38,19 @@ std::optional<Circuit> HeadlessSession::open(const QString &file)
 
 bool HeadlessSession::run(const QString &subject, const std::function<void()> &work)
 {
-    const std::optional<QString> failure = FailureOf(work);
+    // A file that failed is said as every mode says it, the system's words
+    // for a number included.
+    std::optional<QString> fileFailure;
+    const std::optional<QString> failure = FailureOf([&work, &fileFailure] {
+        try {
+            work();
+        } catch (const InOutError &error) {
+            fileFailure = FileFailureText(error);
+            throw;
+        }
+    });
     if (failure)
-        report(subject, ErrorReportText(*failure));
+        report(subject, fileFailure.value_or(ErrorReportText(*failure)));
     return !failure;
 }
 
@@ -53,6 +63,13 @@ void HeadlessSession::printResult(const QString &file, const QString &text)
         m_outputLost = true;
         m_failed = true;
     }
+}
+
+QString FileFailureText(const InOutError &error)
+{
+    // A message closed by the words' bracket still ends the sentence.
+    return error.systemWords().isEmpty() ? ErrorReportText(error.message())
+                                         : error.messageWithSystemWords() + QLatin1Char('.');
 }
 
 void HeadlessSession::report(const QString &subject, const QString &text)

@@ -13,6 +13,13 @@
 // becomes one line on standard error, "calvex: FILE: text" ("Load  done"
 // aside: a file that opens always says it), and any such line makes the
 // exit status 1.
+class InOutError;
+
+// What a line says of a file that failed, as a sentence: the window's
+// message, and the system's words for a failure it names only by number.
+// The same for every file of every mode.
+QString FileFailureText(const InOutError &error);
+
 class HeadlessSession
 {
 public:

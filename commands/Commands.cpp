@@ -176,12 +176,15 @@ void OpenCircuitFile(EditorControls &controls, const QString &path)
     loadOpenedFile(controls, file);
 }
 
-void OpenUnsavedCircuit(EditorControls &controls, const QString &file, const OpenedCircuit &opened)
+void OpenUnsavedCircuit(EditorControls &controls, const OpenedCircuit &opened)
 {
     const RepaintOnce repaint(*controls.sheet); // once its box is answered
     ClearSheetForOpen(*controls.sheet);
-    loadOpenedCircuit(controls, file, opened);
-    controls.savedCircuit.clear(); // what no file holds: Save writes something else
+    // What no file holds: Save writes something else, whatever comes next.
+    controls.savedCircuit.clear();
+    LoadCircuitFile(*controls.sheet, opened, controls.window);
+    setDimensionsEnabled(controls, false);
+    setRunAndSaveEnabled(controls, true);
 }
 
 void OpenDroppedCircuit(EditorControls &controls, const QString &path)

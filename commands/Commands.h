@@ -27,8 +27,8 @@ private:
 };
 
 // The editor's controls the commands switch or write (the sheet among them),
-// and the circuit as last saved. The mode is not stored: it is the pattern of enabled controls. Filled in field by
-// field: it has no list of fields in order, where two of one type could be
+// and the circuit as last saved. The mode is not stored: it is the pattern of enabled controls.
+// Filled in field by field: it has no list of fields in order, where two of one type could be
 // swapped unseen.
 struct EditorControls
 {
@@ -76,11 +76,12 @@ void OpenCircuit(EditorControls &controls, QFileDialog &openDialog);
 // is loaded ("Load  done") and the sheet switches to Editing mode. A failure
 // ends it where it stands, the mode unchanged.
 void OpenCircuitFile(EditorControls &controls, const QString &path);
-// Gives back work that no file holds, kept in file and already read from it
-// (ReadOpenedCircuit): loaded as Open loads a file (into Editing mode,
-// "Load  done"), the working directory left as it is, and still unsaved, so
-// closing asks.
-void OpenUnsavedCircuit(EditorControls &controls, const QString &file, const OpenedCircuit &opened);
+// Gives back work that no file holds, kept in a file already read
+// (ReadOpenedCircuit): its texts set as Open sets a file's, and on into
+// Editing mode ("Load  done") where its counts are good, the working
+// directory left as it is. Counts Open refuses end it as they end Open, the
+// texts set. Either way the work stays unsaved, so closing asks.
+void OpenUnsavedCircuit(EditorControls &controls, const OpenedCircuit &opened);
 // Open with a file dropped on the window: asks as Open asks, clears the grid
 // and opens path as Open opens the file its dialog confirmed.
 void OpenDroppedCircuit(EditorControls &controls, const QString &path);

@@ -21,6 +21,11 @@ std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet)
     }
 }
 
+QByteArray CircuitTextBytes(const CircuitSheet &sheet)
+{
+    return CircuitTextsAsFileBytes(ReadCircuit(sheet));
+}
+
 void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *boxParent,
                      const std::function<void()> &written)
 {

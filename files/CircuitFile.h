@@ -18,6 +18,10 @@ QByteArray CircuitFileBytes(const CircuitSheet &sheet);
 // As above, or nothing where Save could not write the sheet.
 std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet);
 
+// The sheet's texts as a circuit file, the counts as typed rather than
+// parsed (CircuitTextsAsFileBytes): what a recovery copy holds.
+QByteArray CircuitTextBytes(const CircuitSheet &sheet);
+
 // Save: writes the sheet to path, then says "File <path> created". The
 // earlier file is replaced only once the new one is completely written, so a
 // failed save (InOutError) leaves it as it was. written, when given, is

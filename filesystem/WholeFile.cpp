@@ -42,6 +42,16 @@ public:
         if (m_dir < 0)
             RaiseInOutError(FileNameFromBytes(target)); // a link's target folder may be missing
     }
+    // The file name in the folder open as dir, reached from it alone.
+    Save(int dir, const QByteArray &name, const QString &shown)
+        : m_shown(shown)
+        , m_name(name)
+        , m_private(true)
+    {
+        m_dir = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+        if (m_dir < 0)
+            RaiseInOutError(m_shown);
+    }
     ~Save()
     {
         CloseDescriptor(m_fd);
@@ -69,9 +79,13 @@ public:
             // folder would let us replace it.
             if (::faccessat(m_dir, m_name.constData(), W_OK, AT_EACCESS) != 0)
                 RaiseInOutError(m_shown);
-            const bool folderWritable
-                = ::faccessat(AT_FDCWD, m_folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
-            if (existing.st_nlink > 1 || existing.st_uid != ::geteuid() || !folderWritable) {
+            if (m_private && existing.st_uid != ::geteuid())
+                throw InOutError(EACCES, m_shown);
+            const bool folderWritable = ::faccessat(m_dir, ".", W_OK | X_OK, AT_EACCESS) == 0;
+            // A private folder's file is always replaced: a second link to
+            // it is not the program's to write through.
+            if (!m_private
+                && (existing.st_nlink > 1 || existing.st_uid != ::geteuid() || !folderWritable)) {
                 openInPlace(existing);
                 return;
             }
@@ -125,8 +139,9 @@ private:
         if (linkable) {
             // A new file is made as any file is, with what the umask leaves
             // of 0666; nobody can open it before it has a name.
-            m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, m_exists ? 0600 : 0666);
-            if (m_fd >= 0 && !m_exists)
+            m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                            m_exists || m_private ? 0600 : 0666);
+            if (m_fd >= 0 && !m_exists && !m_private)
                 return;
         }
         if (m_fd < 0) {
@@ -141,7 +156,9 @@ private:
             nameTemporary([this](const QByteArray &name) { return createTemporary(name); });
         }
         mode_t mode;
-        if (m_exists) {
+        if (m_private) {
+            mode = 0600;
+        } else if (m_exists) {
             mode = existing.st_mode & 07777;
         } else {
             const mode_t mask = ::umask(0);
@@ -244,6 +261,7 @@ private:
     bool m_exists = false;
     bool m_unnamed = true;
     bool m_inPlace = false;
+    bool m_private = false; // reached by descriptor: new files the user's alone
     std::optional<SaveWatcher> m_watcher;
 };
 
@@ -252,6 +270,14 @@ private:
 void WriteWholeFile(const QString &path, const QByteArray &bytes, TemporaryFile temporary)
 {
     Save save(path, temporary);
+    save.open();
+    save.commit(bytes);
+}
+
+void WriteWholeFileAt(int dir, const QByteArray &name, const QByteArray &bytes,
+                      const QString &shown)
+{
+    Save save(dir, name, shown);
     save.open();
     save.commit(bytes);
 }

@@ -21,3 +21,11 @@ enum class TemporaryFile {
 };
 void WriteWholeFile(const QString &path, const QByteArray &bytes,
                     TemporaryFile temporary = TemporaryFile::Unnamed);
+
+// The same for the file called name in the folder open as dir, which stays
+// open and is all that is used to reach it: never a link, neither at name
+// (refused as no regular file) nor on the way, and never a file of another
+// user's. A new file is for the user alone. For a folder the program holds
+// open as its own, as the recovery store does.
+void WriteWholeFileAt(int dir, const QByteArray &name, const QByteArray &bytes,
+                      const QString &shown);

@@ -21,6 +21,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
@@ -163,6 +164,8 @@ private Q_SLOTS:
     void fullStandardOutput();
     void exportFileFails_data();
     void exportFileFails();
+    void pictureFileFails_data();
+    void pictureFileFails();
     void editorOpensTheFile_data();
     void editorOpensTheFile();
     void namesThatAreNotUtf8_data();
@@ -172,16 +175,22 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<ScopedWorkingDirectory> m_dir;
+    std::unique_ptr<QTemporaryDir> m_state;
 };
 
 void TestCommandLine::init()
 {
     m_dir = std::make_unique<ScopedWorkingDirectory>();
+    // The editor keeps what a refused file left in its window as a recovery
+    // copy: in a state folder of each case's own, offered to nothing else.
+    m_state = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
 }
 
 void TestCommandLine::cleanup()
 {
     m_dir.reset();
+    m_state.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -637,6 +646,44 @@ void TestCommandLine::exportFileFails_data()
         << QByteArray("calvex: c.orv: QuantPhase.txt: I/O error 27 (File too large).\n")
         << QStringList {QLatin1String(kDimensionsFile), QLatin1String(kRegistersFile)}
         << QStringList {QLatin1String(kGatesFile)};
+}
+
+void TestCommandLine::pictureFileFails_data()
+{
+    QTest::addColumn<QString>("shell"); // run before the program, by /bin/sh
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QByteArray>("err");
+    // As --export says it: the window's words, and for a number the
+    // system's too.
+    QTest::newRow("a folder where the picture goes")
+        << QStringLiteral("mkdir c.svg") << "c.svg"
+        << QByteArray("calvex: c.svg: File access denied.\n");
+    QTest::newRow("a limit on file sizes, SVG")
+        << QStringLiteral("ulimit -f 0") << "c.svg"
+        << QByteArray("calvex: c.svg: I/O error 27 (File too large).\n");
+    QTest::newRow("a limit on file sizes, PNG")
+        << QStringLiteral("ulimit -f 0") << "c.png"
+        << QByteArray("calvex: c.png: I/O error 27 (File too large).\n");
+    QTest::newRow("a limit on file sizes, PDF")
+        << QStringLiteral("ulimit -f 0") << "c.pdf"
+        << QByteArray("calvex: c.pdf: I/O error 27 (File too large).\n");
+}
+
+void TestCommandLine::pictureFileFails()
+{
+    QFETCH(QString, shell);
+    QFETCH(QString, picture);
+    QFETCH(QByteArray, err);
+    WriteFileBytes(m_dir->filePath(QStringLiteral("c.orv")),
+                   ReadFileBytes(QDir(kFixtures).filePath(QStringLiteral("two-by-three"))));
+    const Outcome program = RunWithoutDisplay(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), shell + QStringLiteral(" && exec \"$0\" \"$@\""), kProgram,
+         QStringLiteral("--picture"), QStringLiteral("c.orv"), QStringLiteral("--output"), picture},
+        m_dir->path());
+    QCOMPARE(program.err, err);
+    QCOMPARE(program.out, QByteArray());
+    QCOMPARE(program.status, 1);
 }
 
 void TestCommandLine::exportFileFails()

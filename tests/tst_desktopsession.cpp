@@ -164,17 +164,31 @@ class TestDesktopSession : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void boxesAtStartAreCentredAsEveryBox_data();
     void boxesAtStartAreCentredAsEveryBox();
     void windowClassIsTheDesktopEntrys();
     void windowTooLargeKeepsItsFrameOnTheScreen_data();
     void windowTooLargeKeepsItsFrameOnTheScreen();
     void startsUnderWayland();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_state;
 };
 
 void TestDesktopSession::initTestCase()
 {
     SetUpApplication();
+}
+
+void TestDesktopSession::init()
+{
+    // Work left unsaved in a window (the texts of a file whose counts Open
+    // refused) is kept as a recovery copy: in a state folder of each case's
+    // own, which no other case, child or later run is offered.
+    m_state = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_state->isValid());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
 }
 
 void TestDesktopSession::boxesAtStartAreCentredAsEveryBox_data()

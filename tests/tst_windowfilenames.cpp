@@ -212,8 +212,10 @@ void TestWindowFileNames::leftCopyOfSuchAFileIsRestored()
     StartEditor(*m_form, ParseCommandLine({QStringLiteral("calvex")}));
     const QStringList questions = m_dialogs->texts(QStringLiteral("question"));
     QCOMPARE(questions.size(), 1);
+    // Both names shown escaped, the folder's as well.
     QVERIFY2(questions.constFirst().startsWith(
-                 QStringLiteral("Calvex ended without saving changes to x\\xff.orv (at ")),
+                 QStringLiteral("Calvex ended without saving changes to x\\xff.orv in ")
+                 + ShownFileName(FileNameFromBytes(folder())) + QStringLiteral(" (at ")),
              qPrintable(questions.constFirst()));
     m_dialogs->shown.removeFirst();
     checkOpened();

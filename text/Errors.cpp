@@ -25,6 +25,13 @@ QString InOutError::systemWords() const
     return QString::fromLocal8Bit(std::strerror(m_errorNumber));
 }
 
+QString InOutError::messageWithSystemWords() const
+{
+    const QString words = systemWords();
+    return words.isEmpty() ? message()
+                           : message() + QStringLiteral(" (") + words + QLatin1Char(')');
+}
+
 QString InOutError::messageFor(int errorNumber, const QString &path)
 {
     switch (errorNumber) {

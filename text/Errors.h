@@ -46,6 +46,9 @@ public:
     // The system's own words for an error the message names only by its
     // number ("I/O error 27" is "File too large"); empty for the others.
     QString systemWords() const;
+    // The message with those words after it, where there are any:
+    // "I/O error 28 (No space left on device)".
+    QString messageWithSystemWords() const;
 
 private:
     int m_errorNumber;

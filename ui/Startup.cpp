@@ -212,8 +212,12 @@ void StartEditor(MainWindow &window, const CommandLine &line)
     // about a copy, are centred on the window through its frame, which the
     // window system tells only once it has shown the window; before that Qt
     // guesses the frame, and the box stood 41 pixels too high.
-    if (KeepRecoveryCopies(window)->offerLeftCopies([&window] { WaitUntilExposed(window); }))
+    RecoveryKeeper *keeper = KeepRecoveryCopies(window);
+    if (keeper->offerLeftCopies([&window] { WaitUntilExposed(window); })) {
+        if (!line.files.isEmpty())
+            keeper->tellFileNotOpened(line.files.constFirst());
         return;
+    }
     if (line.files.isEmpty())
         return;
     WaitUntilExposed(window);
