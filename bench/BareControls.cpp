@@ -47,10 +47,10 @@ QList<BareControl> ReadBareControls(const QByteArray &layout, const QByteArray &
         QByteArray line = lines[i];
         if (line.endsWith('\r'))
             line.chop(1);
-        controls.append({numbers[0] == "1",
-                         QRect(numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt(),
-                               numbers[4].toInt()),
-                         QString::fromLatin1(line)});
+        controls.append(
+            {numbers[0] == "1",
+             QRect(numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt(), numbers[4].toInt()),
+             QString::fromLatin1(line)});
     }
     return controls;
 }

@@ -49,8 +49,8 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QProcess>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -297,7 +297,7 @@ void measureColdStart(benchmark::State &state, const char *platform)
             const int which = (first + k) % 2;
             QString error;
             const QByteArray named = std::strcmp(platform, "offscreen") == 0 ? offscreenPlatform()
-                                                                               : QByteArray(platform);
+                                                                             : QByteArray(platform);
             const std::optional<ColdStart> run = RunColdStart(programs[which], named, &error);
             if (!run) {
                 state.SkipWithError(error.toStdString().c_str());
@@ -718,7 +718,8 @@ private:
             return;
         }
         for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
-            if (button->isVisible() && QString(button->text()).remove(QLatin1Char('&')) == step.button) {
+            if (button->isVisible()
+                && QString(button->text()).remove(QLatin1Char('&')) == step.button) {
                 button->setFocus();
                 press(button, Qt::Key_Space, QStringLiteral(" "));
                 return;
@@ -853,8 +854,7 @@ void BM_OpenBare(benchmark::State &state)
             if (first || !kept)
                 kept = makeBareDialog(QFileDialog::AcceptOpen);
             bareDialog(*kept);
-            bareBox(QMessageBox::Information, QString::fromLatin1(kLoadDoneText),
-                    QMessageBox::Ok);
+            bareBox(QMessageBox::Information, QString::fromLatin1(kLoadDoneText), QMessageBox::Ok);
         });
 }
 
@@ -886,7 +886,8 @@ void BM_SaveBare(benchmark::State &state)
     std::unique_ptr<QFileDialog> kept;
     measureAsUserWaits(
         state, [] { QFile::remove(savedPath()); },
-        {typed(savedPath()), button("Yes"), button("OK")}, [&kept, &bytes] {
+        {typed(savedPath()), button("Yes"), button("OK")},
+        [&kept, &bytes] {
             if (first || !kept)
                 kept = makeBareDialog(QFileDialog::AcceptSave);
             bareDialog(*kept);
@@ -1306,10 +1307,10 @@ Headless *headless(benchmark::State &state)
     made.model = QStringLiteral("model");
     QString error;
     if (!dir.mkpath(QStringLiteral("one"))
-        || !RunProgram(made.program,
-                       {QStringLiteral("--export"), made.full, QStringLiteral("--output"),
-                        made.model},
-                       made.folder, &error)
+        || !RunProgram(
+            made.program,
+            {QStringLiteral("--export"), made.full, QStringLiteral("--output"), made.model},
+            made.folder, &error)
         || !RunProgram(made.program,
                        {QStringLiteral("--picture"), made.largest, QStringLiteral("--output"),
                         made.largestPicture},
@@ -1618,31 +1619,29 @@ void printTable(const CollectingReporter &reporter)
                         c.counters["editor_kib"], c.counters["bare_kib"], 1.2, true});
     }
     // A floor of two measures: what the command needs at least, both parts.
-    const auto sumRow = [&](const std::string &measure, const std::string &subject,
-                            const std::string &first, const std::string &second,
-                            const std::string &floorLabel, double goal) {
-        const auto s = get(subject);
-        const auto a = get(first);
-        const auto b = get(second);
-        rows.push_back(
-            {measure, floorLabel, s.ms, a.ms + b.ms, goal, s.valid && a.valid && b.valid});
-    };
+    const auto sumRow
+        = [&](const std::string &measure, const std::string &subject, const std::string &first,
+              const std::string &second, const std::string &floorLabel, double goal) {
+              const auto s = get(subject);
+              const auto a = get(first);
+              const auto b = get(second);
+              rows.push_back(
+                  {measure, floorLabel, s.ms, a.ms + b.ms, goal, s.valid && a.valid && b.valid});
+          };
     sumRow("Run, typical", "run/typical", "floor/safe-write", "floor/full-repaint",
            "C write + repaint", 1.5);
-    ratioRow("Run, typical", "run/typical", "floor/safe-write-process", "C write, own process",
-             0);
+    ratioRow("Run, typical", "run/typical", "floor/safe-write-process", "C write, own process", 0);
     ratioRow("Run, typical", "run/typical", "floor/direct-file-write", "own 4-file writer", 6);
     ratioRow("Run, typical", "run/typical", "floor/full-repaint", "full repaint", 0);
     ratioRow("the program's own 4-file writer", "floor/direct-file-write", "floor/safe-write",
              "C write, 4 files", 0);
     ratioRow("Run, worst", "run/worst", "floor/full-repaint", "full repaint", 6);
-    sumRow("Run, worst", "run/worst", "floor/safe-write", "floor/full-repaint",
-           "C write + repaint", 0);
+    sumRow("Run, worst", "run/worst", "floor/safe-write", "floor/full-repaint", "C write + repaint",
+           0);
     ratioRow("Accept 8 x 16", "accept/full", "floor/full-repaint", "full repaint", 2);
     ratioRow("Open's clearing", "clear-for-open/full", "floor/full-repaint", "full repaint", 2);
     ratioRow("Reset all", "reset-all/full", "floor/full-repaint", "full repaint", 2);
-    ratioRow("Save, boxes answered at once", "save/full", "floor/full-repaint", "full repaint",
-             2);
+    ratioRow("Save, boxes answered at once", "save/full", "floor/full-repaint", "full repaint", 2);
     ratioRow("Open, boxes answered at once", "open/full", "floor/full-repaint", "full repaint", 2);
     ratioRow("Save, as a user waits", "save/as-user-waits", "floor/save-bare",
              "bare boxes+dialog+write", 1.3);
@@ -1690,7 +1689,7 @@ void printTable(const CollectingReporter &reporter)
         const bool safe = name == "headless/export-batch" || name == "headless/export-one-safe";
         const bool bytes = name == "headless/picture-largest-time";
         rows.push_back({measure,
-                        safe    ? "C write, 4 files, process"
+                        safe        ? "C write, 4 files, process"
                             : bytes ? "empty QCoreApp + its bytes"
                                     : "empty QCoreApplication",
                         c.ms, c.counters["floor_ms"], goal, c.valid, c.counters["ratio"]});
