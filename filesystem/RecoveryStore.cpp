@@ -504,7 +504,13 @@ void RecoveryStore::write(const QByteArray &bytes, const RecoveryOrigin &origin)
     if (m_writtenOrigin != origin)
         writeOrigin(origin);
     const QByteArray name = m_name + kCopySuffix;
-    WriteWholeFileAt(m_folderFd, name, bytes, pathOf(name));
+    try {
+        WriteWholeFileAt(m_folderFd, name, bytes, pathOf(name));
+    } catch (const InOutError &) {
+        // The earlier copy stays, unless something else took its place.
+        m_hasCopy = m_hasCopy && look(name) == Found::UsersFile;
+        throw;
+    }
     m_hasCopy = true;
 }
 

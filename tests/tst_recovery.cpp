@@ -243,6 +243,7 @@ private Q_SLOTS:
     void folderThatCannotBeWrittenIsSaidOnce();
     void copyThatCannotBeWrittenIsSaidOnce();
     void copyOnAFullDiskKeepsTheEarlierOne();
+    void copySwappedForALinkIsLeftAlone();
     void leftoversAreClearedAway();
 
     void copyFollowsUnsavedWork_data();
@@ -661,6 +662,42 @@ void TestRecovery::copyOnAFullDiskKeepsTheEarlierOne()
                  + QStringLiteral(": I/O error 28 (No space left on device); the "
                                   "earlier recovery copy is kept\n"));
     QVERIFY(!earlier.isEmpty());
+}
+
+void TestRecovery::copySwappedForALinkIsLeftAlone()
+{
+    // Between two writes the editor's copy becomes a link to a file of the
+    // user's: the next write goes neither through it nor over it.
+    const QString users = m_work->filePath(QStringLiteral("bashrc"));
+    WriteFileBytes(users, "echo hello\n");
+    QVERIFY(::chmod(encoded(users).constData(), 0644) == 0);
+    ScriptedDialogs dialogs;
+    CapturedStandardError error;
+    QString copy;
+    {
+        MainWindow window;
+        RecoveryKeeper *keeper = KeepRecoveryCopies(window, stateFolder());
+        copy = keeper->store().copyPath();
+        window.ButtonAcceptClick();
+        QTest::keyClicks(window.sheet().cells[0].param, QStringLiteral("4"));
+        QTRY_VERIFY(QFileInfo::exists(copy));
+        QVERIFY(QFile::remove(copy));
+        QVERIFY(::symlink(encoded(users).constData(), encoded(copy).constData()) == 0);
+        for (const char *phase : {"45", "456"}) {
+            window.sheet().cells[0].param->setText(QLatin1String(phase));
+            QTest::qWait(RecoveryKeeper::kLongestWaitMs + 500);
+        }
+        QVERIFY(QFileInfo(copy).isSymLink());
+        dialogs.questionAnswer = Answer::No;
+        QVERIFY(window.close());
+    }
+    QVERIFY(QFileInfo(copy).isSymLink());
+    QCOMPARE(ReadFileBytes(users), QByteArray("echo hello\n"));
+    QCOMPARE(modeOf(users), mode_t(0644));
+    // Said once, and truly: no copy is kept any more.
+    QCOMPARE(error.text(),
+             QStringLiteral("calvex: ") + copy
+                 + QStringLiteral(": File access denied; no recovery copy is kept\n"));
 }
 
 void TestRecovery::leftoversAreClearedAway()
