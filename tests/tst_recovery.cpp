@@ -240,6 +240,7 @@ private Q_SLOTS:
     void foldersOnTheWay();
     void storeIsHeldAfterStart_data();
     void storeIsHeldAfterStart();
+    void childOfAnotherUserNeedsNothingOfTheBuild();
     void folderThatCannotBeWrittenIsSaidOnce();
     void copyThatCannotBeWrittenIsSaidOnce();
     void copyOnAFullDiskKeepsTheEarlierOne();
@@ -556,6 +557,33 @@ void TestRecovery::storeIsHeldAfterStart()
     QCOMPARE(
         later.problem(),
         QStringLiteral("is in %1, which other users can write (mode 777)").arg(m_state->path()));
+}
+
+void TestRecovery::childOfAnotherUserNeedsNothingOfTheBuild()
+{
+    if (!TestBodyRunsHere(TestIsolation::Unprivileged))
+        return;
+    if (!IsTestChild())
+        QSKIP("Running as another user needs root");
+    // The build folder may be closed to the other user (a clone in a folder
+    // of mode 700): nothing the child reads or writes may lie in it.
+    const QString build = QFileInfo(QStringLiteral(QT_TESTCASE_BUILDDIR)).absoluteFilePath();
+    QStringList paths {QCoreApplication::applicationFilePath()};
+    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString path = qEnvironmentVariable(variable);
+        QVERIFY2(path.isEmpty() || QFileInfo(path).isWritable(), variable);
+        paths << path;
+    }
+    const QRegularExpression file(QStringLiteral("(?:configfile|suppressions)=([^:,]+)"));
+    for (const char *variable : {"QT_QPA_PLATFORM", "LSAN_OPTIONS"}) {
+        const QRegularExpressionMatch match = file.match(qEnvironmentVariable(variable));
+        if (match.hasMatch()) {
+            QVERIFY2(QFile(match.captured(1)).open(QIODevice::ReadOnly), variable);
+            paths << match.captured(1);
+        }
+    }
+    for (const QString &path : std::as_const(paths))
+        QVERIFY2(path.isEmpty() || !path.startsWith(build), qPrintable(path));
 }
 
 void TestRecovery::folderThatCannotBeWrittenIsSaidOnce()
