@@ -647,7 +647,7 @@ void BM_CountLines(benchmark::State &state)
 // --- recovery copies ----------------------------------------------------------
 
 // Writing the recovery copy of a full sheet, as the window does once typing
-// pauses: is there anything unsaved, the bytes Save would write, the copy
+// pauses: is there anything unsaved, every text as typed, the copy
 // replaced whole.
 void BM_RecoveryCopy(benchmark::State &state)
 {
@@ -661,7 +661,7 @@ void BM_RecoveryCopy(benchmark::State &state)
     EditorControls &controls = editor().form->editorControls();
     measureCommand(state, noSetup, [&] {
         if (HasUnsavedChanges(controls))
-            store.write(CircuitFileBytes(sheet()), origin);
+            store.write(CircuitTextBytes(sheet()), origin);
     });
     store.remove();
 }

@@ -214,7 +214,8 @@ public:
                 return fail(QStringLiteral("cannot be looked at (%1)").arg(errorText(errno)));
             if (m_made.count(folder) && info.st_uid == ::geteuid())
                 ::fchmod(m_fd, 0700); // whatever the umask took away
-            if (m_sharedAbove && info.st_uid != ::geteuid()) {
+            // The store itself is judged as the store (openFolder).
+            if (!last && m_sharedAbove && info.st_uid != ::geteuid()) {
                 return fail(QStringLiteral("is in %1, which is not yours, in a folder all users "
                                            "can write")
                                 .arg(FileNameFromBytes(folder)));

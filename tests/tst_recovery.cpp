@@ -434,6 +434,11 @@ void TestRecovery::foldersOnTheWay_data()
     QTest::newRow("the store itself in a sticky folder for all")
         << QStringList {QStringLiteral("shared 1777 root")} << "shared/calvex"
         << "";
+    QTest::newRow("another user's store in a sticky folder for all")
+        << QStringList {QStringLiteral("shared 1777 root"),
+                        QStringLiteral("shared/calvex 700 other")}
+        << "shared/calvex"
+        << "belongs to another user";
     QTest::newRow("a sticky folder of another user's")
         << QStringList {QStringLiteral("shared 1777 other"), QStringLiteral("shared/mine 700")}
         << "shared/mine/calvex"
@@ -924,7 +929,8 @@ void TestRecovery::leftCopyIsOffered()
         QVERIFY(other.leftCopies().empty());
     } else {
         QCOMPARE(CircuitFileBytes(sheet),
-                 withFile ? typedCircuit(QStringLiteral("90")) : window.editorControls().savedCircuit);
+                 withFile ? typedCircuit(QStringLiteral("90"))
+                          : window.editorControls().savedCircuit);
         QCOMPARE(QFileInfo::exists(left), answer == Answer::Cancel);
         QVERIFY(!HasUnsavedChanges(window.editorControls()));
         // Cancel: offered again at a later start; No: never again.
