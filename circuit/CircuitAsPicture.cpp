@@ -17,7 +17,7 @@ PictureCell readCell(const CircuitCell &circuitCell, QStringList &problems)
     const int chosen = ExportedGateIndex(circuitCell.gate);
     if (chosen < 0 && !circuitCell.gate.isEmpty()) {
         cell.shape = Shape::Unknown;
-        cell.text = PictureShownText(TextCodec::decode(circuitCell.gate));
+        cell.text = PictureShownText(circuitCell.gate);
     } else if (chosen > 0) {
         const QString name = GateTable[std::size_t(chosen)].name;
         cell.shape = name == QLatin1String("Cntr") ? Shape::Control : Shape::Box;
@@ -44,7 +44,7 @@ PictureCell readCell(const CircuitCell &circuitCell, QStringList &problems)
         break;
     }
     cell.refused = true;
-    cell.phase = PictureShownText(TextCodec::decode(circuitCell.phase));
+    cell.phase = PictureShownText(circuitCell.phase);
     return cell;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,8 @@
 QString PictureVisibleText(const QString &text);
 // The same, a long text cut with an ellipsis.
 QString PictureShownText(const QString &text);
+// ...of a text as a circuit file stores it, read no further than shown.
+QString PictureShownText(const QByteArray &stored);
 
 struct PictureCell
 {

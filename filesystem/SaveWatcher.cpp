@@ -57,8 +57,8 @@ struct linux_dirent64
 // close-on-exec, all but keep; where /proc is missing it keeps them all.
 CALVEX_RAW_SYSTEM_CALLS void closeProgramsDescriptors(int keep)
 {
-    const long listed = ::syscall(SYS_openat, AT_FDCWD, "/proc/self/fd",
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const long listed
+        = ::syscall(SYS_openat, AT_FDCWD, "/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0)
         return;
     alignas(linux_dirent64) char entries[2048];
@@ -140,8 +140,8 @@ CALVEX_RAW_SYSTEM_CALLS int watch(void *data)
         if (save.dir < 0)
             continue;
         if (!save.complete
-            || ::syscall(SYS_renameat2, save.dir, save.names.temporary, save.dir,
-                         save.names.target, 0)
+            || ::syscall(SYS_renameat2, save.dir, save.names.temporary, save.dir, save.names.target,
+                         0)
                 != 0)
             // The program's descriptors close one by one as it dies, its lock
             // perhaps after their socket: waited for. A name that is another

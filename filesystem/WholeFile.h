@@ -10,10 +10,9 @@
 // where the filesystem has no unnamed files, to a temporary name of fixed
 // length beside the target (Temporaries.h); the stale temporaries of killed
 // runs in that folder are removed first (once a command, with a
-// OneSweepPerFolder). Where renaming a new file over the
-// target would change what it is (more hard links, another owner, a folder
-// the user may not write), the file is rewritten in place once its new size
-// is reserved. A symbolic link is written through to its target, dangling or
+// OneSweepPerFolder). Where renaming a new file over the target would change
+// what it is (more hard links, another owner, a folder the user may not
+// write), the file is rewritten in place once its new size is reserved. A symbolic link is written through to its target, dangling or
 // not, where the link rule lets it (SymbolicLinks.h).
 enum class TemporaryFile {
     Unnamed, // where the filesystem has them

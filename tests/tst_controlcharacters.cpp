@@ -65,6 +65,26 @@ void TestControlCharacters::escapes_data()
         << EscapeForm::Picture;
     QTest::newRow("terminal: lone surrogates as they are")
         << QString(low) + high << QString(low) + high << EscapeForm::Terminal;
+    // Long texts are passed over a block at a time: what needs escaping is
+    // found in any place of a block and in the tail after the last one.
+    const QString plain(70, QLatin1Char('p'));
+    QTest::newRow("long: controls at a block's first and last, and in the tail")
+        << plain.left(32) + QChar(0x1B) + plain.left(30) + QChar(0x9F) + plain.left(40)
+            + QChar(0x07) + QStringLiteral("ab")
+        << plain.left(32) + QStringLiteral("\\e") + plain.left(30) + QStringLiteral("\\x9f")
+            + plain.left(40) + QStringLiteral("\\aab")
+        << EscapeForm::Terminal;
+    QTest::newRow("long picture: a lone surrogate and a pair across blocks")
+        << plain.left(31) + high + low + plain.left(40) + QChar(0xFFFF) + plain.left(25) + low
+        << plain.left(31) + high + low + plain.left(40) + QStringLiteral("\\uFFFF") + plain.left(25)
+            + QStringLiteral("\\uDE00")
+        << EscapeForm::Picture;
+    // A lone low surrogate from U+DC80 is a byte a file name holds.
+    QTest::newRow("long: a file name's byte past the first block")
+        << plain.left(40) + QChar(0xDC9B) + plain.left(3)
+        << plain.left(40) + QStringLiteral("\\x9b") + plain.left(3) << EscapeForm::Terminal;
+    QTest::newRow("long: nothing to escape")
+        << plain + plain << plain + plain << EscapeForm::Picture;
     QTest::newRow("picture: backslash and neighbours")
         << QString::fromUtf16(u" ~\u00A0\\\u2028") << QString::fromUtf16(u" ~\u00A0\\\u2028")
         << EscapeForm::Picture;

@@ -50,18 +50,51 @@ bool needsEscape(const QString &text, qsizetype i, EscapeForm form)
         || (form == EscapeForm::Picture && isUnholdable(text, i));
 }
 
+// Where from start the next character may need escaping: a tight pass over
+// the characters that surely do not, which long texts are made of.
+qsizetype nextCandidate(const QString &text, qsizetype start, EscapeForm form)
+{
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    const unsigned picture = form == EscapeForm::Picture ? 1 : 0;
+    // Surrogates in either form: a lone one may be a byte a file name holds.
+    const auto candidate = [picture](char16_t c) {
+        return unsigned(c < 0x20) | unsigned(char16_t(c - 0x7F) <= 0x20)
+            | unsigned(char16_t(c - 0xD800) < 0x800) | (picture & unsigned(c >= 0xFFFE));
+    };
+    qsizetype i = start;
+    // Blocks without a branch a character, which the compiler can vectorise.
+    constexpr qsizetype kBlock = 32;
+    for (; i + kBlock <= size; i += kBlock) {
+        unsigned any = 0;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            any |= candidate(chars[i + k].unicode());
+        if (any)
+            break;
+    }
+    while (i < size && !candidate(chars[i].unicode()))
+        ++i;
+    return i;
+}
+
 } // namespace
 
 QString EscapeControlCharacters(const QString &text, EscapeForm form)
 {
-    qsizetype first = 0;
+    qsizetype first = nextCandidate(text, 0, form);
     while (first < text.size() && !needsEscape(text, first, form))
-        ++first;
+        first = nextCandidate(text, first + 1, form);
     if (first == text.size())
         return text;
     QString escaped = text.left(first);
     escaped.reserve(text.size() + 16);
     for (qsizetype i = first; i < text.size(); ++i) {
+        const qsizetype plain = nextCandidate(text, i, form);
+        if (plain > i) {
+            escaped += QStringView(text).mid(i, plain - i);
+            i = plain - 1;
+            continue;
+        }
         const char16_t c = text.at(i).unicode();
         // A byte a file name holds that is no character: its value.
         const int held = HeldByteAt(text, i);
