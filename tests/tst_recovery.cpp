@@ -887,7 +887,7 @@ void TestRecovery::leftCopyIsOffered()
     WriteFileBytes(file, typedCircuit(QStringLiteral("90")));
     QStringList arguments {QStringLiteral("calvex")};
     if (withFile)
-        arguments << file;
+        arguments << QStringLiteral("file.orv"); // as a shell passes it, from the folder started in
 
     ScriptedDialogs dialogs;
     dialogs.questionAnswer = answer;
@@ -912,6 +912,11 @@ void TestRecovery::leftCopyIsOffered()
              restored && withFile
                  ? QStringLiteral("file.orv was not opened: the recovered work took its place")
                  : QString());
+    if (restored && withFile) {
+        // The tip names it whole, from the folder the editor started in.
+        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Panel1"))->toolTip(),
+                 file + QStringLiteral(" was not opened: the recovered work took its place"));
+    }
     if (restored) {
         // As Open loads it, in the folder it was in, and still unsaved.
         QCOMPARE(CircuitFileBytes(sheet), typedCircuit());

@@ -76,8 +76,8 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
                              + QLatin1Char(' ') + m_store->problem() + QLatin1Char('\n'));
         // A user started from a menu sees no standard error: the window
         // says it too, where Run's counts go, whole in the panel's tip.
-        const QString off
-            = QString::fromLatin1(kCopiesOffText).arg(m_store->folder(), m_store->problem());
+        const QString off = QString::fromLatin1(kCopiesOffText)
+                                .arg(ShownFileName(m_store->folder()), m_store->problem());
         window.editorControls().status->setPanelText(1, off);
         window.editorControls().status->panel(1)->setToolTip(off);
         return;
@@ -203,7 +203,7 @@ bool RecoveryKeeper::restore(LeftCopy &copy, const OpenedCircuit &opened)
             m_store->adopt(copy);
         } catch (const InOutError &error) {
             // The window's own boxes name no file; this one has to.
-            throw CalvexError(copy.path + QStringLiteral(": ") + error.message());
+            throw CalvexError(ShownFileName(copy.path) + QStringLiteral(": ") + error.message());
         }
         adopted = true;
     });
@@ -233,11 +233,11 @@ void RecoveryKeeper::setAside(LeftCopy &copy, const InOutError &why)
     try {
         const QString aside = m_store->setAside(copy);
         line += QStringLiteral("; the recovery copy is kept as ") + aside;
-        box = QString::fromLatin1(kCopySetAsideText).arg(why.message(), aside);
+        box = QString::fromLatin1(kCopySetAsideText).arg(why.message(), ShownFileName(aside));
     } catch (const InOutError &error) {
         line += QStringLiteral("; the recovery copy cannot be set aside: ") + error.message();
         box = QString::fromLatin1(kCopyNotSetAsideText)
-                  .arg(why.message(), error.message(), copy.path);
+                  .arg(why.message(), error.message(), ShownFileName(copy.path));
     }
     PrintOnStandardError(line + QLatin1Char('\n'));
     ShowInformation(&m_window, box);
@@ -291,10 +291,11 @@ bool RecoveryKeeper::offerLeftCopies(const std::function<void()> &beforeAsking)
 
 void RecoveryKeeper::tellFileNotOpened(const QString &file)
 {
-    const QString text = QString::fromLatin1(kFileNotOpenedText).arg(QFileInfo(file).fileName());
+    const QString text
+        = QString::fromLatin1(kFileNotOpenedText).arg(ShownFileName(QFileInfo(file).fileName()));
     m_window.editorControls().status->setPanelText(1, text);
     m_window.editorControls().status->panel(1)->setToolTip(
-        QString::fromLatin1(kFileNotOpenedText).arg(QFileInfo(file).absoluteFilePath()));
+        QString::fromLatin1(kFileNotOpenedText).arg(ShownFileName(file)));
 }
 
 RecoveryKeeper *KeepRecoveryCopies(MainWindow &window, const QString &folder)

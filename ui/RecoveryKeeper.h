@@ -71,8 +71,8 @@ public:
     // beforeAsking runs once, before the first box.
     bool offerLeftCopies(const std::function<void()> &beforeAsking = {});
 
-    // Says in the status bar that file, named on the command line, was not
-    // opened because restored work took its place.
+    // Says in the status bar that file (a whole path), named on the command
+    // line, was not opened because restored work took its place.
     void tellFileNotOpened(const QString &file);
 
     RecoveryStore &store() { return *m_store; }

@@ -212,10 +212,12 @@ void StartEditor(MainWindow &window, const CommandLine &line)
     // about a copy, are centred on the window through its frame, which the
     // window system tells only once it has shown the window; before that Qt
     // guesses the frame, and the box stood 41 pixels too high.
+    // FILE whole first: a restore moves the working directory.
+    const QString file = line.files.isEmpty() ? QString() : AbsolutePath(line.files.constFirst());
     RecoveryKeeper *keeper = KeepRecoveryCopies(window);
     if (keeper->offerLeftCopies([&window] { WaitUntilExposed(window); })) {
-        if (!line.files.isEmpty())
-            keeper->tellFileNotOpened(line.files.constFirst());
+        if (!file.isEmpty())
+            keeper->tellFileNotOpened(file);
         return;
     }
     if (line.files.isEmpty())
