@@ -135,8 +135,15 @@ PhaseVerdict JudgePhase(const QByteArray &text)
     PhaseVerdict verdict;
     if (text.isEmpty())
         return verdict;
+    // The parse passes over leading spaces: they are left out undecoded,
+    // which a long padded phase is mostly made of. A text that is no
+    // integer is read whole again, for the message that names it.
+    qsizetype spaces = 0;
+    while (spaces < text.size() && text.at(spaces) == ' ')
+        ++spaces;
     try {
-        verdict.value = StrToInt(TextCodec::decode(text));
+        const std::optional<std::int32_t> value = TryStrToInt(TextCodec::decode(text.mid(spaces)));
+        verdict.value = value ? *value : StrToInt(TextCodec::decode(text));
     } catch (const ConvertError &error) {
         verdict.kind = PhaseVerdict::Kind::NotInteger;
         verdict.message = error.message();

@@ -199,6 +199,8 @@ void TestCircuit::phaseVerdict_data()
     QTest::newRow("trailing space") << QByteArray("45 ") << notInteger << 0 << invalid("45 ");
     QTest::newRow("letters") << QByteArray("abc") << notInteger << 0 << invalid("abc");
     QTest::newRow("a space alone") << QByteArray(" ") << notInteger << 0 << invalid(" ");
+    QTest::newRow("leading spaces, then no integer: named whole")
+        << QByteArray("  4x") << notInteger << 0 << invalid("  4x");
     QTest::newRow("past 32 bits") << QByteArray("2147483648") << notInteger << 0
                                   << invalid("2147483648");
     // The message quotes the text in the code page: 0xE9 is e acute.
