@@ -14,5 +14,5 @@ home="$ROOT/build/tests/home"
 mkdir -p "$home/config" "$home/data" "$home/cache"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
     XDG_CACHE_HOME="$home/cache" LC_ALL=C.UTF-8
-CALVEX_TEST_ROUNDS=100 CALVEX_TEST_KILLS=100 \
-    "$ROOT/build/tests/tst_filefaults" concurrentExports killedSave
+CALVEX_TEST_ROUNDS=100 "$ROOT/build/tests/tst_commandlinefaults" concurrentExports
+CALVEX_TEST_KILLS=100 "$ROOT/build/tests/tst_killedsaves" killedSave
