@@ -243,8 +243,8 @@ private Q_SLOTS:
     void childOfAnotherUserNeedsNothingOfTheBuild();
     void folderThatCannotBeWrittenIsSaidOnce();
     void copyThatCannotBeWrittenIsSaidOnce();
-    void copyOnAFullDiskKeepsTheEarlierOne();
-    void copySwappedForALinkIsLeftAlone();
+    void copyThatCannotBeReplacedIsSaidOnce_data();
+    void copyThatCannotBeReplacedIsSaidOnce();
     void leftoversAreClearedAway();
 
     void copyFollowsUnsavedWork_data();
@@ -648,12 +648,36 @@ void TestRecovery::copyThatCannotBeWrittenIsSaidOnce()
              qPrintable(said));
 }
 
-void TestRecovery::copyOnAFullDiskKeepsTheEarlierOne()
+void TestRecovery::copyThatCannotBeReplacedIsSaidOnce_data()
 {
-    if (!TestBodyRunsHere(TestIsolation::OwnMountNamespace))
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("said");
+    // With the system's words, and truly: the earlier copy stays.
+    QTest::newRow("a full disk") << "full"
+                                 << ": I/O error 28 (No space left on device); the earlier "
+                                    "recovery copy is kept\n";
+    // Between two writes the copy becomes a link to a file of the user's:
+    // the next write goes neither through it nor over it.
+    QTest::newRow("the copy swapped for a link to a file of the user's")
+        << "link"
+        << ": File access denied; no recovery copy is kept\n";
+}
+
+void TestRecovery::copyThatCannotBeReplacedIsSaidOnce()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, said);
+    const bool full = fault == QLatin1String("full");
+    if (full && !TestBodyRunsHere(TestIsolation::OwnMountNamespace))
         return;
     const QByteArray disk = encoded(m_state->path());
-    QVERIFY(::mount("calvex-test", disk.constData(), "tmpfs", 0, "size=64k,mode=0700") == 0);
+    if (full)
+        QVERIFY(::mount("calvex-test", disk.constData(), "tmpfs", 0, "size=64k,mode=0700") == 0);
+    const QString users = m_work->filePath(QStringLiteral("bashrc"));
+    WriteFileBytes(users, "echo hello\n");
+    QVERIFY(::chmod(encoded(users).constData(), 0644) == 0);
+    const QByteArray filler = disk + "/filler";
+
     ScriptedDialogs dialogs;
     CapturedStandardError error;
     QByteArray earlier;
@@ -666,66 +690,37 @@ void TestRecovery::copyOnAFullDiskKeepsTheEarlierOne()
         QTest::keyClicks(window.sheet().cells[0].param, QStringLiteral("4"));
         QTRY_VERIFY(QFileInfo::exists(copy));
         earlier = ReadFileBytes(copy);
-
-        // The disk fills up; what is typed next cannot be kept.
-        const QByteArray filler = disk + "/filler";
-        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        QVERIFY(fd >= 0);
-        const QByteArray block(4096, 'F');
-        while (::write(fd, block.constData(), std::size_t(block.size())) > 0) { }
-        ::close(fd);
+        if (full) {
+            const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0);
+            const QByteArray block(4096, 'F');
+            while (::write(fd, block.constData(), std::size_t(block.size())) > 0) { }
+            ::close(fd);
+        } else {
+            QVERIFY(QFile::remove(copy));
+            QVERIFY(::symlink(encoded(users).constData(), encoded(copy).constData()) == 0);
+        }
         for (const char *phase : {"45", "456"}) {
             window.sheet().cells[0].param->setText(QLatin1String(phase));
             QTest::qWait(RecoveryKeeper::kLongestWaitMs + 500);
         }
-        QCOMPARE(ReadFileBytes(copy), earlier);
-        dialogs.questionAnswer = Answer::No;
-        window.close();
-        ::unlink(filler.constData());
-    }
-    ::umount2(disk.constData(), MNT_DETACH);
-    // Said once, with the system's words, and truly: the earlier copy stays.
-    QCOMPARE(error.text(),
-             QStringLiteral("calvex: ") + copy
-                 + QStringLiteral(": I/O error 28 (No space left on device); the "
-                                  "earlier recovery copy is kept\n"));
-    QVERIFY(!earlier.isEmpty());
-}
-
-void TestRecovery::copySwappedForALinkIsLeftAlone()
-{
-    // Between two writes the editor's copy becomes a link to a file of the
-    // user's: the next write goes neither through it nor over it.
-    const QString users = m_work->filePath(QStringLiteral("bashrc"));
-    WriteFileBytes(users, "echo hello\n");
-    QVERIFY(::chmod(encoded(users).constData(), 0644) == 0);
-    ScriptedDialogs dialogs;
-    CapturedStandardError error;
-    QString copy;
-    {
-        MainWindow window;
-        RecoveryKeeper *keeper = KeepRecoveryCopies(window, stateFolder());
-        copy = keeper->store().copyPath();
-        window.ButtonAcceptClick();
-        QTest::keyClicks(window.sheet().cells[0].param, QStringLiteral("4"));
-        QTRY_VERIFY(QFileInfo::exists(copy));
-        QVERIFY(QFile::remove(copy));
-        QVERIFY(::symlink(encoded(users).constData(), encoded(copy).constData()) == 0);
-        for (const char *phase : {"45", "456"}) {
-            window.sheet().cells[0].param->setText(QLatin1String(phase));
-            QTest::qWait(RecoveryKeeper::kLongestWaitMs + 500);
-        }
-        QVERIFY(QFileInfo(copy).isSymLink());
+        if (full)
+            QCOMPARE(ReadFileBytes(copy), earlier);
+        else
+            QVERIFY(QFileInfo(copy).isSymLink());
         dialogs.questionAnswer = Answer::No;
         QVERIFY(window.close());
     }
-    QVERIFY(QFileInfo(copy).isSymLink());
+    if (full) {
+        ::unlink(filler.constData());
+        ::umount2(disk.constData(), MNT_DETACH);
+    } else {
+        // Left alone when the copy goes, and the file it leads to as well.
+        QVERIFY(QFileInfo(copy).isSymLink());
+    }
     QCOMPARE(ReadFileBytes(users), QByteArray("echo hello\n"));
     QCOMPARE(modeOf(users), mode_t(0644));
-    // Said once, and truly: no copy is kept any more.
-    QCOMPARE(error.text(),
-             QStringLiteral("calvex: ") + copy
-                 + QStringLiteral(": File access denied; no recovery copy is kept\n"));
+    QCOMPARE(error.text(), QStringLiteral("calvex: ") + copy + said);
 }
 
 void TestRecovery::leftoversAreClearedAway()
