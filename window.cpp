@@ -1,9 +1,9 @@
-// The window's part of the program (calvex-window.so): the editor, and the
-// pictures drawn with the machine's fonts. The program loads it only for
-// those, so its modes without a window never load Qt's GUI libraries.
+// The window's part of the program (calvex-window), which the program
+// becomes for the editor and for the pictures drawn with the machine's
+// fonts: a program of its own, installed with the program's private files.
 #include "ui/Startup.h"
 
-extern "C" __attribute__((visibility("default"))) int CalvexRunWindowPart(int argc, char *argv[])
+int main(int argc, char *argv[])
 {
-    return RunWindowPart(argc, argv);
+    return RunWindowProgram(argc, argv);
 }

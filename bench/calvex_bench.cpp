@@ -1,8 +1,11 @@
 // The editor's costs next to their floors, in one run: start-up against a
-// bare window (warm in this process, cold as whole processes), Run against
-// writing its four files directly and against one full repaint, the other
-// commands against one full repaint, peak memory against the bare window's,
-// and each command over an empty sheet against a full one. Every figure is
+// bare window (warm in this process, cold as whole processes), Run against a
+// plain safe write in C of its four files plus one full repaint, Save and
+// Open as a user waits (the real boxes and dialogs, answered from the
+// keyboard) against the same boxes and dialog in bare Qt, the largest valid
+// circuit in the window against bare Qt controls holding the same texts, the
+// other commands against one full repaint, peak memory against the bare
+// window's, and each command over an empty sheet against a full one. Every figure is
 // the median of the repetitions, run in shuffled order; a cold start is
 // timed as pairs of processes, the editor's and the bare window's one after
 // the other, and judged by the median of the pairs' ratios. The table at the
@@ -15,10 +18,13 @@
 // never make it fail; a measure that cannot be taken (a command reporting an
 // error, a start-up program that does not paint) exits with 1.
 
+#include "BareControls.h"
 #include "ChildProcess.h"
 #include "FirstPaint.h"
+#include "SafeWrite.h"
 
 #include "circuit/Vocabularies.h"
+#include "files/CircuitDialogs.h"
 #include "files/CircuitFile.h"
 #include "files/CircuitPicture.h"
 #include "files/Export.h"
@@ -32,16 +38,22 @@
 #include "ui/RecoveryKeeper.h"
 #include "ui/Startup.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +78,25 @@ struct Settings
     bool display = false; // an X display for the cold runs under X
 };
 Settings g_settings;
+
+// The offscreen platform with a screen of a desktop's size, 1920 x 1200, on
+// which the window shows as designed (Qt's own 800 x 600 would put it in a
+// scroll area); written beside the benchmark on first use.
+QByteArray offscreenPlatform()
+{
+    static QByteArray platform;
+    if (platform.isEmpty()) {
+        const QString path = QDir::temp().filePath(
+            QStringLiteral("calvex-bench-screen-%1.json").arg(QCoreApplication::applicationPid()));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("{\"screens\": [{\"name\": \"desktop\", \"x\": 0, \"y\": 0, \"width\": "
+                       "1920, \"height\": 1200, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, "
+                       "\"dpr\": 1}]}\n");
+        platform = "offscreen:configfile=" + QFile::encodeName(path);
+    }
+    return platform;
+}
 
 // Answers every box and dialog at once: Yes, OK, and the path it was given.
 class BenchDialogs : public DialogSeam
@@ -192,6 +223,16 @@ double seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+// Writes bytes as the floor does: a plain safe write in C.
+bool safeWrite(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo file(path);
+    return SafeWrite(QFile::encodeName(file.absolutePath()).constData(),
+                     QFile::encodeName(file.fileName()).constData(), bytes.constData(),
+                     std::size_t(bytes.size()))
+        == 0;
+}
+
 // Times what a user waits for: the command and the repaint it causes. The
 // set-up before it, and the painting the set-up causes, are not timed.
 template<typename Setup, typename Timed>
@@ -255,7 +296,9 @@ void measureColdStart(benchmark::State &state, const char *platform)
         for (int k = 0; k < 2; ++k) {
             const int which = (first + k) % 2;
             QString error;
-            const std::optional<ColdStart> run = RunColdStart(programs[which], platform, &error);
+            const QByteArray named = std::strcmp(platform, "offscreen") == 0 ? offscreenPlatform()
+                                                                             : QByteArray(platform);
+            const std::optional<ColdStart> run = RunColdStart(programs[which], named, &error);
             if (!run) {
                 state.SkipWithError(error.toStdString().c_str());
                 return;
@@ -289,27 +332,28 @@ QByteArray windowPeakCircuit(bool largest)
     return bytes;
 }
 
-// The editor started as a user starts it, with the circuit named on its
-// command line; its peak (VmHWM) once it has opened it, painted and gone
-// idle, its processor time standing still for half a second. 0 on failure.
-qint64 editorPeakKiB(const QString &circuit)
+// A program with a window started with these arguments; its peak (VmHWM)
+// once it has painted and gone idle, its processor time standing still for
+// half a second. 0 on failure.
+qint64 idlePeakKiB(const QString &program, const QStringList &arguments)
 {
-    QProcess editor;
+    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    editor.setProcessEnvironment(environment);
-    editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    editor.start(QStringLiteral(CALVEX_PROGRAM), {circuit});
-    if (!editor.waitForStarted())
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       QString::fromLocal8Bit(offscreenPlatform()));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, arguments);
+    if (!child.waitForStarted())
         return 0;
-    const QString proc = QStringLiteral("/proc/%1/").arg(editor.processId());
+    const QString proc = QStringLiteral("/proc/%1/").arg(child.processId());
     const auto read = [&proc](const char *file) {
         QFile f(proc + QLatin1String(file));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     QByteArray cpu;
     int still = 0;
-    for (int tick = 0; tick < 1200 && still < 10 && editor.state() == QProcess::Running; ++tick) {
+    for (int tick = 0; tick < 1200 && still < 10 && child.state() == QProcess::Running; ++tick) {
         QThread::msleep(50);
         // utime and stime, the 12th and 13th fields after the name.
         const QByteArrayList fields
@@ -323,9 +367,16 @@ qint64 editorPeakKiB(const QString &circuit)
         if (field.startsWith("VmHWM:"))
             peak = field.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
-    editor.kill();
-    editor.waitForFinished();
+    child.kill();
+    child.waitForFinished();
     return still >= 10 ? peak : 0;
+}
+
+// The editor started as a user starts it, with the circuit named on its
+// command line, opened and painted.
+qint64 editorPeakKiB(const QString &circuit)
+{
+    return idlePeakKiB(QStringLiteral(CALVEX_PROGRAM), {circuit});
 }
 
 void BM_WindowPeak(benchmark::State &state, bool largest)
@@ -362,24 +413,67 @@ void BM_FullRepaint(benchmark::State &state)
 // The four files of a Run over the full sheet, as Run writes them.
 std::vector<std::pair<QString, QByteArray>> g_runFiles;
 
+// Makes g_runFiles once; false, with the benchmark skipped, when Run fails.
+bool makeRunFiles(benchmark::State &state)
+{
+    if (!g_runFiles.empty())
+        return true;
+    toEditing(Cells::Full, false);
+    editor().form->RunClick();
+    for (const char *name : {kDimensionsFile, kRegistersFile, kPhasesFile, kGatesFile}) {
+        QFile file(editor().path(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("Run wrote no files");
+            g_runFiles.clear();
+            return false;
+        }
+        g_runFiles.emplace_back(QLatin1String(name), file.readAll());
+    }
+    return true;
+}
+
 void BM_DirectFileWrite(benchmark::State &state)
 {
-    if (g_runFiles.empty()) {
-        toEditing(Cells::Full, false);
-        editor().form->RunClick();
-        for (const char *name : {kDimensionsFile, kRegistersFile, kPhasesFile, kGatesFile}) {
-            QFile file(editor().path(name));
-            if (!file.open(QIODevice::ReadOnly)) {
-                state.SkipWithError("Run wrote no files");
-                return;
-            }
-            g_runFiles.emplace_back(QLatin1String(name), file.readAll());
-        }
-    }
+    if (!makeRunFiles(state))
+        return;
     measureCommand(state, noSetup, [] {
         for (const auto &[name, bytes] : g_runFiles)
             WriteExportFile(name, bytes);
     });
+}
+
+// Run's floor: the same four files written by a plain safe write in C, in
+// this process...
+void BM_SafeWriteRun(benchmark::State &state)
+{
+    if (!makeRunFiles(state))
+        return;
+    measureCommand(state, noSetup, [] {
+        for (const auto &[name, bytes] : g_runFiles) {
+            if (!safeWrite(name, bytes))
+                qFatal("the floor's write failed");
+        }
+    });
+}
+
+// ...and by a process of its own that does nothing else.
+void BM_SafeWriteRunProcess(benchmark::State &state)
+{
+    if (!makeRunFiles(state))
+        return;
+    const QString program
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/calvex-safe-write");
+    QDir().mkpath(editor().path("safe"));
+    for (auto _ : state) {
+        QString error;
+        const std::optional<ProgramRun> run = RunProgram(
+            program, {editor().dir.path(), editor().path("safe")}, editor().dir.path(), &error);
+        if (!run) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(double(run->elapsedNs) / 1e9);
+    }
 }
 
 // The export's marks on every cell of a full sheet, as Run sets them: bold
@@ -511,16 +605,19 @@ void BM_RunFirst(benchmark::State &state)
         [] { editor().form->RunClick(); });
 }
 
-// A new session's window, shown and painted, with the dialogs it keeps once
-// made, in Editing mode over a full sheet.
-void newSession()
+// A new session's window, shown and painted, in Editing mode over a full
+// sheet; with the dialogs it keeps once made, or with none made yet, as a
+// user meets them.
+void newSession(bool dialogsMade = true)
 {
     Editor &e = editor();
     e.form = std::make_unique<MainWindow>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ShowAndWaitForFirstPaint(e.form.get());
-    e.form->saveDialog();
-    e.form->openDialog();
+    if (dialogsMade) {
+        e.form->saveDialog();
+        e.form->openDialog();
+    }
     toEditing(Cells::Full, false);
 }
 
@@ -547,6 +644,390 @@ void BM_OpenFirst(benchmark::State &state)
             editor().dialogs.nextPath = path;
         },
         [] { editor().form->OpenClick(); });
+}
+
+// --- what a user waits for: the real boxes and dialogs ----------------------
+
+// Answers the real boxes and dialogs as a user at the keyboard does, each
+// once it is shown and painted: Space on the button named, or the path typed
+// into a file dialog's name field and Return. A timer looks for the window
+// that is modal now whenever the event loop is idle.
+class KeyboardUser : public QObject
+{
+public:
+    struct Answer
+    {
+        QString button; // the button's text without its "&"; empty for a file dialog
+        QString path; // what a file dialog is given
+    };
+
+    explicit KeyboardUser(QList<Answer> script)
+        : m_script(std::move(script))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+        m_timer.start(0);
+    }
+
+    bool answeredAll() const { return m_next == m_script.size(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_shown && event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || m_next == m_script.size() || modal == m_answered)
+            return;
+        if (modal != m_shown) {
+            if (m_shown)
+                m_shown->removeEventFilter(this);
+            m_shown = modal;
+            m_painted = false;
+            modal->installEventFilter(this);
+            return;
+        }
+        if (!m_painted)
+            return;
+        m_shown->removeEventFilter(this);
+        m_shown = nullptr;
+        m_answered = modal;
+        answer(modal, m_script[m_next++]);
+    }
+
+    static void press(QWidget *target, int key, const QString &text)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &down);
+        QApplication::sendEvent(target, &up);
+    }
+
+    static void answer(QWidget *modal, const Answer &step)
+    {
+        if (step.button.isEmpty()) {
+            if (auto *name = modal->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+                name->setText(step.path);
+                press(name, Qt::Key_Return, QStringLiteral("\r"));
+            }
+            return;
+        }
+        for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
+            if (button->isVisible()
+                && QString(button->text()).remove(QLatin1Char('&')) == step.button) {
+                button->setFocus();
+                press(button, Qt::Key_Space, QStringLiteral(" "));
+                return;
+            }
+        }
+    }
+
+    QList<Answer> m_script;
+    qsizetype m_next = 0;
+    QTimer m_timer;
+    QPointer<QWidget> m_shown;
+    QPointer<QWidget> m_answered;
+    bool m_painted = false;
+};
+
+// While it lives, the editor shows its real boxes and dialogs.
+struct RealBoxes
+{
+    RealBoxes()
+        : previous(SetDialogSeam(nullptr))
+    { }
+    ~RealBoxes() { SetDialogSeam(previous); }
+    DialogSeam *previous;
+};
+
+// Times what a user waits for from the command to its last repaint, its
+// boxes and dialogs answered by a KeyboardUser with the script.
+template<typename Setup, typename Timed>
+void measureAsUserWaits(benchmark::State &state, Setup setup, QList<KeyboardUser::Answer> script,
+                        Timed timed)
+{
+    Editor &e = editor();
+    e.dialogs.errors.clear();
+    for (auto _ : state) {
+        setup();
+        PaintPending();
+        const RealBoxes real;
+        const KeyboardUser user(script);
+        const Clock::time_point start = Clock::now();
+        timed();
+        PaintPending();
+        state.SetIterationTime(seconds(Clock::now() - start));
+        if (!user.answeredAll()) {
+            state.SkipWithError("a box or dialog was not shown as expected");
+            return;
+        }
+    }
+}
+
+KeyboardUser::Answer button(const char *text)
+{
+    return {QLatin1String(text), QString()};
+}
+
+KeyboardUser::Answer typed(const QString &path)
+{
+    return {QString(), path};
+}
+
+// The bare Qt floor of the boxes: a QMessageBox with the same text and
+// buttons, over the editor's window.
+void bareBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, QStringLiteral("Information"), text, buttons, editor().form.get());
+    box.exec();
+}
+
+void bareDialog(QFileDialog &dialog)
+{
+    dialog.exec();
+}
+
+// A bare QFileDialog as Open or Save uses it: Qt's own, for circuit files.
+std::unique_ptr<QFileDialog> makeBareDialog(QFileDialog::AcceptMode mode)
+{
+    auto dialog = std::make_unique<QFileDialog>(editor().form.get());
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(mode);
+    dialog->setNameFilters(
+        {QString::fromLatin1(kCircuitFilesFilter), QString::fromLatin1(kAllFilesFilter)});
+    dialog->setDirectory(editor().dir.path());
+    return dialog;
+}
+
+QString openedPath(bool largest)
+{
+    return editor().path(largest ? "largest-opened.orv" : "opened.orv");
+}
+
+// The circuit files the user opens: a full one and the largest valid one.
+bool writeOpenedFiles(benchmark::State &state)
+{
+    if (QFileInfo::exists(openedPath(true)))
+        return true;
+    if (!writeCircuitFile(state, Cells::Full, openedPath(false)))
+        return false;
+    QFile file(openedPath(true));
+    if (file.open(QIODevice::WriteOnly) && file.write(LargestCircuitFile()) >= 0)
+        return true;
+    state.SkipWithError("cannot write the largest circuit");
+    return false;
+}
+
+template<bool first, bool largest>
+void BM_OpenAsUserWaits(benchmark::State &state)
+{
+    if (!writeOpenedFiles(state))
+        return;
+    measureAsUserWaits(
+        state,
+        [] {
+            if (first)
+                newSession(false);
+            else
+                toEditing(Cells::Full, false);
+        },
+        {button("Yes"), typed(openedPath(largest)), button("OK")},
+        [] { editor().form->OpenClick(); });
+}
+
+template<bool first>
+void BM_OpenBare(benchmark::State &state)
+{
+    if (!writeOpenedFiles(state))
+        return;
+    std::unique_ptr<QFileDialog> kept;
+    measureAsUserWaits(
+        state, [] {}, {button("Yes"), typed(openedPath(false)), button("OK")},
+        [&kept] {
+            bareBox(QMessageBox::Question, QString::fromLatin1(kConfirmNewText),
+                    QMessageBox::Yes | QMessageBox::No);
+            if (first || !kept)
+                kept = makeBareDialog(QFileDialog::AcceptOpen);
+            bareDialog(*kept);
+            bareBox(QMessageBox::Information, QString::fromLatin1(kLoadDoneText), QMessageBox::Ok);
+        });
+}
+
+QString savedPath()
+{
+    return editor().path("user-saved.orv");
+}
+
+template<bool first>
+void BM_SaveAsUserWaits(benchmark::State &state)
+{
+    measureAsUserWaits(
+        state,
+        [] {
+            if (first)
+                newSession(false);
+            else
+                toEditing(Cells::Full, false);
+            QFile::remove(savedPath());
+        },
+        {typed(savedPath()), button("Yes"), button("OK")}, [] { editor().form->Save1Click(); });
+}
+
+template<bool first>
+void BM_SaveBare(benchmark::State &state)
+{
+    toEditing(Cells::Full, false);
+    const QByteArray bytes = CircuitFileBytes(sheet());
+    std::unique_ptr<QFileDialog> kept;
+    measureAsUserWaits(
+        state, [] { QFile::remove(savedPath()); },
+        {typed(savedPath()), button("Yes"), button("OK")},
+        [&kept, &bytes] {
+            if (first || !kept)
+                kept = makeBareDialog(QFileDialog::AcceptSave);
+            bareDialog(*kept);
+            bareBox(QMessageBox::Question, CreatePromptText(savedPath()),
+                    QMessageBox::Yes | QMessageBox::No);
+            if (!safeWrite(savedPath(), bytes))
+                qFatal("the floor's write failed");
+            bareBox(QMessageBox::Information,
+                    QStringLiteral("File ") + savedPath() + QStringLiteral(" created"),
+                    QMessageBox::Ok);
+        });
+}
+
+// --- the largest valid circuit in the window ---------------------------------
+
+// The editor over the largest valid circuit, opened as Open does (its boxes
+// answered at once).
+void openLargest(benchmark::State &state)
+{
+    if (!writeOpenedFiles(state))
+        return;
+    if (sheet().cells[0].gate->currentText().size() == kMaxTextLength
+        && sheet().cells[0].param->isEnabled())
+        return;
+    editor().dialogs.nextPath = openedPath(true);
+    editor().form->OpenClick();
+    PaintPending();
+}
+
+void BM_FullRepaintLargest(benchmark::State &state)
+{
+    openLargest(state);
+    MainWindow &form = *editor().form;
+    measureCommand(state, noSetup, [&form] { benchmark::DoNotOptimize(form.grab()); });
+}
+
+// The editor's controls in the order of a circuit file's lines, with the
+// file's texts.
+QList<BareControl> editorControlsWith(const QByteArray &file)
+{
+    QList<BareControl> controls;
+    const auto add = [&controls](const QWidget *widget, bool field) {
+        controls.append({field, widget->geometry(), QString()});
+    };
+    add(sheet().qubitCount, false);
+    add(sheet().stepCount, false);
+    for (const Selector *reg : sheet().registers)
+        add(reg, false);
+    for (const SheetCell &cell : sheet().cells) {
+        add(cell.param, true);
+        add(cell.gate, false);
+    }
+    return ReadBareControls(BareLayoutText(controls), file);
+}
+
+void BM_BareRepaintLargest(benchmark::State &state)
+{
+    const std::unique_ptr<QWidget> bare(CreateBareControls(
+        editorControlsWith(LargestCircuitFile()),
+        QSize(MainWindow::kClientWidth, editor().form->centralWidget()->height())));
+    ShowAndWaitForFirstPaint(bare.get());
+    measureCommand(state, noSetup, [&bare] { benchmark::DoNotOptimize(bare->grab()); });
+}
+
+// What Open of the largest needs at least beside its boxes: the same texts
+// set into the bare controls, emptied before, and their repaint.
+void BM_BareSetTextsLargest(benchmark::State &state)
+{
+    const QList<BareControl> controls = editorControlsWith(LargestCircuitFile());
+    const std::unique_ptr<QWidget> bare(CreateBareControls(
+        controls, QSize(MainWindow::kClientWidth, editor().form->centralWidget()->height())));
+    ShowAndWaitForFirstPaint(bare.get());
+    const QList<QWidget *> widgets = bare->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    const auto setTexts = [&](bool empty) {
+        for (qsizetype i = 0; i < widgets.size() && i < controls.size(); ++i) {
+            const QString text = empty ? QString() : controls[i].text;
+            if (auto *field = qobject_cast<QLineEdit *>(widgets[i]))
+                field->setText(text);
+            else if (auto *list = qobject_cast<QComboBox *>(widgets[i]))
+                list->setEditText(text);
+        }
+    };
+    measureCommand(
+        state, [&] { setTexts(true); },
+        [&] {
+            setTexts(false);
+            benchmark::DoNotOptimize(bare->grab());
+        });
+}
+
+void BM_RunLargest(benchmark::State &state)
+{
+    openLargest(state);
+    measureCommand(state, noSetup, [] { editor().form->RunClick(); });
+}
+
+// The four files of a Run over the largest circuit.
+void BM_SafeWriteLargestRun(benchmark::State &state)
+{
+    openLargest(state);
+    editor().form->RunClick();
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (const char *name : {kDimensionsFile, kRegistersFile, kPhasesFile, kGatesFile}) {
+        QFile file(editor().path(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("Run wrote no files");
+            return;
+        }
+        files.emplace_back(editor().path(name), file.readAll());
+    }
+    measureCommand(state, noSetup, [&files] {
+        for (const auto &[path, bytes] : files)
+            safeWrite(path, bytes);
+    });
+}
+
+void BM_WindowPeakLargestValid(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString circuit = dir.filePath(QStringLiteral("largest.orv"));
+    const QString layout = dir.filePath(QStringLiteral("layout.txt"));
+    QList<BareControl> controls = editorControlsWith(LargestCircuitFile());
+    if (!safeWrite(circuit, LargestCircuitFile()) || !safeWrite(layout, BareLayoutText(controls))) {
+        state.SkipWithError("cannot write the circuit file");
+        return;
+    }
+    const QString bare
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/calvex-bare-controls");
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const qint64 editorPeak = editorPeakKiB(circuit);
+        state.SetIterationTime(seconds(Clock::now() - start));
+        const qint64 barePeak = idlePeakKiB(bare, {layout, circuit});
+        if (editorPeak <= 0 || barePeak <= 0) {
+            state.SkipWithError("a window did not open the circuit and go idle");
+            return;
+        }
+        state.counters["editor_kib"] = double(editorPeak);
+        state.counters["bare_kib"] = double(barePeak);
+    }
 }
 
 // --- a huge file ---------------------------------------------------------------
@@ -647,7 +1128,7 @@ void BM_CountLines(benchmark::State &state)
 // --- recovery copies ----------------------------------------------------------
 
 // Writing the recovery copy of a full sheet, as the window does once typing
-// pauses: is there anything unsaved, the bytes Save would write, the copy
+// pauses: is there anything unsaved, every text as typed, the copy
 // replaced whole.
 void BM_RecoveryCopy(benchmark::State &state)
 {
@@ -658,12 +1139,45 @@ void BM_RecoveryCopy(benchmark::State &state)
         return;
     }
     const RecoveryOrigin origin {editor().path("full.orv"), QDir::currentPath()};
-    CommandShell &shell = editor().form->shell();
+    EditorControls &controls = editor().form->editorControls();
     measureCommand(state, noSetup, [&] {
-        if (HasUnsavedChanges(shell))
-            store.write(CircuitFileBytes(sheet()), origin);
+        if (HasUnsavedChanges(controls))
+            store.write(CircuitTextBytes(sheet()), origin);
     });
     store.remove();
+}
+
+// The copy's write alone, its bytes made and its origin written before,
+// against the plain safe write in C of the same bytes into the same folder.
+void measureRecoveryWrite(benchmark::State &state, bool floor)
+{
+    toEditing(Cells::Full, false);
+    RecoveryStore store(editor().path(floor ? "state-floor/calvex" : "state-write/calvex"));
+    if (!store.usable()) {
+        state.SkipWithError(store.problem().toStdString().c_str());
+        return;
+    }
+    const RecoveryOrigin origin {editor().path("full.orv"), QDir::currentPath()};
+    const QByteArray bytes = CircuitFileBytes(sheet());
+    store.write(bytes, origin);
+    const QString copy = store.copyPath();
+    measureCommand(state, noSetup, [&] {
+        if (!floor)
+            store.write(bytes, origin);
+        else if (!safeWrite(copy, bytes))
+            qFatal("the floor's write failed");
+    });
+    store.remove();
+}
+
+void BM_RecoveryWrite(benchmark::State &state)
+{
+    measureRecoveryWrite(state, false);
+}
+
+void BM_RecoveryWriteFloor(benchmark::State &state)
+{
+    measureRecoveryWrite(state, true);
 }
 
 // What start-up adds when there is no copy to offer: the state folder
@@ -692,7 +1206,7 @@ void BM_RecoveryLag(benchmark::State &state)
 {
     MainWindow &form = *editor().form;
     toEditing(Cells::Full, false);
-    form.shell().savedCircuit = CircuitFileBytes(sheet());
+    form.editorControls().savedCircuit = CircuitFileBytes(sheet());
     const QString folder = editor().path("state-lag/calvex");
     for (auto _ : state) {
         RecoveryKeeper *keeper = KeepRecoveryCopies(form, folder);
@@ -747,6 +1261,7 @@ struct Headless
     QStringList batch; // circuit files, each in a folder of its own
     QStringList batchFolders;
     QString model; // a folder holding the export of the full circuit
+    QString largestPicture = QStringLiteral("largest-model.svg"); // the largest's picture
     bool ready = false;
 };
 
@@ -791,9 +1306,15 @@ Headless *headless(benchmark::State &state)
     }
     made.model = QStringLiteral("model");
     QString error;
-    if (!RunProgram(made.program,
-                    {QStringLiteral("--export"), made.full, QStringLiteral("--output"), made.model},
-                    made.folder, &error)) {
+    if (!dir.mkpath(QStringLiteral("one"))
+        || !RunProgram(
+            made.program,
+            {QStringLiteral("--export"), made.full, QStringLiteral("--output"), made.model},
+            made.folder, &error)
+        || !RunProgram(made.program,
+                       {QStringLiteral("--picture"), made.largest, QStringLiteral("--output"),
+                        made.largestPicture},
+                       made.folder, &error)) {
         state.SkipWithError(error.toStdString().c_str());
         return nullptr;
     }
@@ -846,6 +1367,49 @@ void BM_HeadlessExportOne(benchmark::State &state)
         return;
     const Headless &h = *found;
     measureProcessPair(state, {h.program, {QStringLiteral("--export"), h.full}}, {h.emptyCore, {}});
+}
+
+// The same against its floor: a plain C program writing the same four files.
+void BM_HeadlessExportOneSafe(benchmark::State &state)
+{
+    const Headless *found = headless(state);
+    if (!found)
+        return;
+    const Headless &h = *found;
+    measureProcessPair(
+        state,
+        {h.program,
+         {QStringLiteral("--export"), h.full, QStringLiteral("--output"), QStringLiteral("one")}},
+        {h.safeWrite, {h.model, QStringLiteral("one")}});
+}
+
+// --picture of the largest circuit against an empty QCoreApplication that
+// writes the same picture's bytes.
+void BM_HeadlessPictureLargestTime(benchmark::State &state)
+{
+    const Headless *found = headless(state);
+    if (!found)
+        return;
+    const Headless &h = *found;
+    measureProcessPair(state,
+                       {h.program,
+                        {QStringLiteral("--picture"), h.largest, QStringLiteral("--output"),
+                         QStringLiteral("largest.svg")}},
+                       {h.emptyCore, {h.largestPicture, QStringLiteral("largest-floor.svg")}});
+}
+
+// The OpenQASM translation against the export of the same circuit.
+void BM_HeadlessQasmOne(benchmark::State &state)
+{
+    const Headless *found = headless(state);
+    if (!found)
+        return;
+    const Headless &h = *found;
+    measureProcessPair(state,
+                       {h.program,
+                        {QStringLiteral("--qasm"), h.full, QStringLiteral("--output"),
+                         QStringLiteral("full.qasm")}},
+                       {h.program, {QStringLiteral("--export"), h.full}});
 }
 
 template<PictureFormat format>
@@ -1054,24 +1618,59 @@ void printTable(const CollectingReporter &reporter)
         rows.push_back({std::string("peak memory, KiB (") + cold + ")", "bare window",
                         c.counters["editor_kib"], c.counters["bare_kib"], 1.2, true});
     }
-    ratioRow("Run, typical", "run/typical", "floor/direct-file-write", "direct 4-file write", 6);
+    // A floor of two measures: what the command needs at least, both parts.
+    const auto sumRow
+        = [&](const std::string &measure, const std::string &subject, const std::string &first,
+              const std::string &second, const std::string &floorLabel, double goal) {
+              const auto s = get(subject);
+              const auto a = get(first);
+              const auto b = get(second);
+              rows.push_back(
+                  {measure, floorLabel, s.ms, a.ms + b.ms, goal, s.valid && a.valid && b.valid});
+          };
+    sumRow("Run, typical", "run/typical", "floor/safe-write", "floor/full-repaint",
+           "C write + repaint", 1.5);
+    ratioRow("Run, typical", "run/typical", "floor/safe-write-process", "C write, own process", 0);
+    ratioRow("Run, typical", "run/typical", "floor/direct-file-write", "own 4-file writer", 6);
     ratioRow("Run, typical", "run/typical", "floor/full-repaint", "full repaint", 0);
+    ratioRow("the program's own 4-file writer", "floor/direct-file-write", "floor/safe-write",
+             "C write, 4 files", 0);
     ratioRow("Run, worst", "run/worst", "floor/full-repaint", "full repaint", 6);
-    ratioRow("Run, worst", "run/worst", "floor/direct-file-write", "direct 4-file write", 0);
+    sumRow("Run, worst", "run/worst", "floor/safe-write", "floor/full-repaint", "C write + repaint",
+           0);
     ratioRow("Accept 8 x 16", "accept/full", "floor/full-repaint", "full repaint", 2);
     ratioRow("Open's clearing", "clear-for-open/full", "floor/full-repaint", "full repaint", 2);
     ratioRow("Reset all", "reset-all/full", "floor/full-repaint", "full repaint", 2);
-    ratioRow("Save, full circuit", "save/full", "floor/full-repaint", "full repaint", 2);
-    ratioRow("Open, full circuit", "open/full", "floor/full-repaint", "full repaint", 2);
+    ratioRow("Save, boxes answered at once", "save/full", "floor/full-repaint", "full repaint", 2);
+    ratioRow("Open, boxes answered at once", "open/full", "floor/full-repaint", "full repaint", 2);
+    ratioRow("Save, as a user waits", "save/as-user-waits", "floor/save-bare",
+             "bare boxes+dialog+write", 1.3);
+    ratioRow("Save, first of a session, user waits", "save/as-user-waits-first",
+             "floor/save-bare-first", "bare boxes+new dialog+write", 1.3);
+    sumRow("Open, as a user waits", "open/as-user-waits", "floor/open-bare", "floor/full-repaint",
+           "bare boxes+dialog+repaint", 1.5);
+    sumRow("Open, first of a session, user waits", "open/as-user-waits-first",
+           "floor/open-bare-first", "floor/full-repaint", "bare boxes+new dialog+repaint", 1.5);
+    sumRow("Open largest, as a user waits", "open/largest-as-user-waits", "floor/open-bare",
+           "floor/bare-set-texts-largest", "bare boxes+dialog+texts+repaint", 1.5);
+    ratioRow("full repaint, largest circuit", "floor/full-repaint-largest",
+             "floor/bare-repaint-largest", "bare Qt controls", 1.5);
+    sumRow("Run, largest circuit", "run/largest", "floor/safe-write-largest-run",
+           "floor/full-repaint-largest", "C write + repaint", 1.5);
     ratioRow("Run, first after typing", "run/first-after-typing", "floor/direct-file-write",
-             "direct 4-file write", 6);
-    ratioRow("Save, first of a session", "save/first-of-session", "floor/full-repaint",
+             "own 4-file writer", 6);
+    sumRow("Run, first after typing", "run/first-after-typing", "floor/safe-write",
+           "floor/full-repaint", "C write + repaint", 0);
+    ratioRow("Save, first of a session, at once", "save/first-of-session", "floor/full-repaint",
              "full repaint", 2);
-    ratioRow("Open, first of a session", "open/first-of-session", "floor/full-repaint",
+    ratioRow("Open, first of a session, at once", "open/first-of-session", "floor/full-repaint",
              "full repaint", 2);
-    ratioRow("Open, 1 GB one line", "open/one-line", "floor/wc-l", "wc -l, same file", 3);
+    ratioRow("Open, 1 GB first line: refused", "open/one-line", "floor/wc-l", "wc -l, same file",
+             3);
     ratioRow("recovery copy, full circuit", "recovery/copy", "floor/full-repaint", "full repaint",
              0.5);
+    ratioRow("recovery copy's write", "recovery/write", "floor/recovery-write",
+             "C write, same bytes", 1.5);
     ratioRow("start-up, recovery with no copy", "recovery/start-no-copy", "start-up/warm/editor",
              "editor start, warm", 0.1);
     {
@@ -1081,13 +1680,24 @@ void printTable(const CollectingReporter &reporter)
     for (const auto &[measure, name, goal] :
          std::vector<std::tuple<std::string, std::string, double>> {
              {"--export one circuit", "headless/export-one", 2},
+             {"--export one circuit", "headless/export-one-safe", 1.3},
              {"--picture as SVG", "headless/picture-svg", 2},
              {"--picture as TeX", "headless/picture-tex", 2},
-             {"--export batch, per circuit", "headless/export-batch", 3}}) {
+             {"--picture as SVG, largest circuit", "headless/picture-largest-time", 2},
+             {"--export batch, per circuit", "headless/export-batch", 1.2}}) {
         auto c = get(name);
-        const bool batch = name == "headless/export-batch";
-        rows.push_back({measure, batch ? "safe 4-file write (C)" : "empty QCoreApplication", c.ms,
-                        c.counters["floor_ms"], goal, c.valid, c.counters["ratio"]});
+        const bool safe = name == "headless/export-batch" || name == "headless/export-one-safe";
+        const bool bytes = name == "headless/picture-largest-time";
+        rows.push_back({measure,
+                        safe        ? "C write, 4 files, process"
+                            : bytes ? "empty QCoreApp + its bytes"
+                                    : "empty QCoreApplication",
+                        c.ms, c.counters["floor_ms"], goal, c.valid, c.counters["ratio"]});
+    }
+    {
+        auto c = get("headless/qasm-one");
+        rows.push_back({"--qasm one circuit", "--export, same circuit", c.ms,
+                        c.counters["floor_ms"], 1.2, c.valid, c.counters["ratio"]});
     }
     for (const auto &[measure, name] : std::vector<std::pair<std::string, std::string>> {
              {"peak memory, --export largest above full, KiB", "headless/export-largest"},
@@ -1108,10 +1718,18 @@ void printTable(const CollectingReporter &reporter)
     }
 
     {
+        auto largest = get("memory/window/largest-valid");
+        rows.push_back({"peak memory, window, largest circuit, KiB", "bare Qt controls",
+                        largest.counters["editor_kib"], largest.counters["bare_kib"], 1.5,
+                        largest.valid});
+    }
+    {
         auto largest = get("memory/window/largest");
         auto small = get("memory/window/small");
+        // For information: what long texts cost at all; the goal is held
+        // against bare Qt controls with the same texts, above.
         rows.push_back({"peak memory, window, 266 x 32,767 chars, KiB", "small circuit",
-                        largest.counters["peak_kib"], small.counters["peak_kib"], 2,
+                        largest.counters["peak_kib"], small.counters["peak_kib"], 0,
                         largest.valid && small.valid});
     }
 
@@ -1131,13 +1749,13 @@ void printTable(const CollectingReporter &reporter)
                         marks.ms, 1, full.valid && empty.valid && marks.valid});
     }
 
-    std::printf("\n%-40s %10s  %-22s %10s %8s %6s  %s\n", "measure", "value", "floor", "floor",
+    std::printf("\n%-40s %10s  %-30s %10s %8s %6s  %s\n", "measure", "value", "floor", "floor",
                 "ratio", "goal", g_settings.quick ? "(quick run: not judged)" : "");
     int met = 0;
     int judged = 0;
     for (const Row &row : rows) {
         if (!row.valid) {
-            std::printf("%-40s %10s  %-22s %10s %8s %6s  %s\n", row.measure.c_str(), "-",
+            std::printf("%-40s %10s  %-30s %10s %8s %6s  %s\n", row.measure.c_str(), "-",
                         row.floor.c_str(), "-", "-", "-", "not measured");
             continue;
         }
@@ -1164,7 +1782,7 @@ void printTable(const CollectingReporter &reporter)
                 verdict = ok ? "met" : "NOT MET";
             }
         }
-        std::printf("%-40s %10s  %-22s %10s %7.2fx %6s  %s\n", row.measure.c_str(), value,
+        std::printf("%-40s %10s  %-30s %10s %7.2fx %6s  %s\n", row.measure.c_str(), value,
                     row.floor.c_str(), floorValue, ratio, goal, verdict.c_str());
     }
     if (!g_settings.quick)
@@ -1195,6 +1813,15 @@ void registerBenchmarks()
             ->ReportAggregatesOnly(g_settings.coldRepetitions > 1);
     };
 
+    const auto single = [&](const char *name, void (*fn)(benchmark::State &), int repetitions) {
+        benchmark::RegisterBenchmark(name, fn)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(repetitions > 1);
+    };
+
     inProcess("start-up/warm/bare", BM_WarmStartBare);
     inProcess("start-up/warm/editor", BM_WarmStartEditor);
     std::vector<const char *> platforms = {"offscreen"};
@@ -1205,6 +1832,26 @@ void registerBenchmarks()
     }
     inProcess("floor/full-repaint", BM_FullRepaint);
     inProcess("floor/direct-file-write", BM_DirectFileWrite);
+    inProcess("floor/safe-write", BM_SafeWriteRun);
+    single("floor/safe-write-process", BM_SafeWriteRunProcess, reps);
+    inProcess("open/as-user-waits", BM_OpenAsUserWaits<false, false>);
+    inProcess("open/as-user-waits-first", BM_OpenAsUserWaits<true, false>);
+    inProcess("floor/open-bare", BM_OpenBare<false>);
+    inProcess("floor/open-bare-first", BM_OpenBare<true>);
+    inProcess("save/as-user-waits", BM_SaveAsUserWaits<false>);
+    inProcess("save/as-user-waits-first", BM_SaveAsUserWaits<true>);
+    inProcess("floor/save-bare", BM_SaveBare<false>);
+    inProcess("floor/save-bare-first", BM_SaveBare<true>);
+    inProcess("recovery/write", BM_RecoveryWrite);
+    inProcess("floor/recovery-write", BM_RecoveryWriteFloor);
+    // Each paints 266 texts of 32,767 characters: fewer, single runs.
+    const int largestReps = std::min(reps, 7);
+    single("open/largest-as-user-waits", BM_OpenAsUserWaits<false, true>, largestReps);
+    single("floor/full-repaint-largest", BM_FullRepaintLargest, largestReps);
+    single("floor/bare-repaint-largest", BM_BareRepaintLargest, largestReps);
+    single("floor/bare-set-texts-largest", BM_BareSetTextsLargest, largestReps);
+    single("run/largest", BM_RunLargest, largestReps);
+    single("floor/safe-write-largest-run", BM_SafeWriteLargestRun, largestReps);
     inProcess("floor/marks", BM_Marks);
     inProcess("floor/marks-alone", BM_MarksAlone);
     inProcess("run/typical", BM_RunTypical);
@@ -1231,25 +1878,21 @@ void registerBenchmarks()
         ->Iterations(1)
         ->Repetitions(std::min(reps, 5))
         ->ReportAggregatesOnly(reps > 1);
-    const auto pair = [&](const char *name, void (*fn)(benchmark::State &), int repetitions) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->Repetitions(repetitions)
-            ->ReportAggregatesOnly(repetitions > 1);
-    };
-    pair("headless/export-one", BM_HeadlessExportOne, reps);
-    pair("headless/picture-svg", BM_HeadlessPicture<PictureFormat::Svg>, reps);
-    pair("headless/picture-tex", BM_HeadlessPicture<PictureFormat::Tex>, reps);
+    single("headless/export-one", BM_HeadlessExportOne, reps);
+    single("headless/export-one-safe", BM_HeadlessExportOneSafe, reps);
+    single("headless/qasm-one", BM_HeadlessQasmOne, reps);
+    single("headless/picture-largest-time", BM_HeadlessPictureLargestTime, std::min(reps, 9));
+    single("headless/picture-svg", BM_HeadlessPicture<PictureFormat::Svg>, reps);
+    single("headless/picture-tex", BM_HeadlessPicture<PictureFormat::Tex>, reps);
     // A thousand circuits a run: fewer runs.
-    pair("headless/export-batch", BM_HeadlessBatch, std::min(reps, 5));
-    pair("headless/export-largest", BM_HeadlessExportLargest, std::min(reps, 3));
-    pair("headless/picture-largest", BM_HeadlessPictureLargest, std::min(reps, 3));
+    single("headless/export-batch", BM_HeadlessBatch, std::min(reps, 5));
+    single("headless/export-largest", BM_HeadlessExportLargest, std::min(reps, 3));
+    single("headless/picture-largest", BM_HeadlessPictureLargest, std::min(reps, 3));
     inProcess("picture/svg", BM_PictureSvg);
     inProcess("picture/pdf", BM_PicturePdf);
     inProcess("picture/svg-bytes", BM_PictureSvgBytes);
     inProcess("picture/pdf-bytes", BM_PicturePdfBytes);
+    single("memory/window/largest-valid", BM_WindowPeakLargestValid, std::min(reps, 3));
     for (const bool largest : {true, false}) {
         benchmark::RegisterBenchmark(
             largest ? "memory/window/largest" : "memory/window/small",
@@ -1308,7 +1951,7 @@ int main(int argc, char *argv[])
     // Without a display, the offscreen platform rather than no window at all.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !g_settings.display
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", offscreenPlatform());
     QuietPlatformNotices();
     QApplication app(argc, argv);
     SetUpApplication();

@@ -1,11 +1,11 @@
-/* The floor of a batch export: a plain program that writes the four export
- * files into each folder named, safely and nothing else: each to a temporary
- * name, flushed to the disk and renamed over its name. The bytes are those
- * of the four files in MODEL, read once.
+/* The floor of an export: a plain program that writes the four export files
+ * into each folder named, safely and nothing else (SafeWrite.h). The bytes
+ * are those of the four files in MODEL, read once.
  *
  *   calvex-safe-write MODEL DIR...
  */
-#include <fcntl.h>
+#include "SafeWrite.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -41,29 +41,6 @@ static char *readModel(const char *folder, const char *name, size_t *size)
     return bytes;
 }
 
-static int writeSafely(const char *folder, const char *name, const char *bytes, size_t size)
-{
-    char path[4096];
-    char temporary[4096];
-    snprintf(path, sizeof path, "%s/%s", folder, name);
-    snprintf(temporary, sizeof temporary, "%s/.%s.tmp", folder, name);
-    const int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
-    size_t written = 0;
-    while (written < size) {
-        const ssize_t put = write(fd, bytes + written, size - written);
-        if (put <= 0) {
-            close(fd);
-            return -1;
-        }
-        written += (size_t)put;
-    }
-    if (fsync(fd) != 0 || close(fd) != 0)
-        return -1;
-    return rename(temporary, path);
-}
-
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
@@ -81,7 +58,7 @@ int main(int argc, char *argv[])
     }
     for (int i = 2; i < argc; ++i) {
         for (int k = 0; k < 4; ++k) {
-            if (writeSafely(argv[i], names[k], bytes[k], sizes[k]) != 0) {
+            if (SafeWrite(argv[i], names[k], bytes[k], sizes[k]) != 0) {
                 perror(argv[i]);
                 return 1;
             }

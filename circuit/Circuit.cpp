@@ -37,7 +37,7 @@ Dimensions ParseDimensions(const Circuit &circuit)
                            TextCodec::decode(circuit.stepCount));
 }
 
-Dimensions ReadDimensions(const QString &qubitCount, const QString &stepCount)
+Dimensions CheckedDimensions(const QString &qubitCount, const QString &stepCount)
 {
     const int qubits = readQubitCount(qubitCount);
     return {qubits, checkedCount(stepCount, kColumns, "steps")};
@@ -48,15 +48,15 @@ int ReadQubitCount(const Circuit &circuit)
     return readQubitCount(TextCodec::decode(circuit.qubitCount));
 }
 
-Dimensions ReadDimensions(const Circuit &circuit)
+Dimensions CheckedDimensions(const Circuit &circuit)
 {
-    return ReadDimensions(TextCodec::decode(circuit.qubitCount),
-                          TextCodec::decode(circuit.stepCount));
+    return CheckedDimensions(TextCodec::decode(circuit.qubitCount),
+                             TextCodec::decode(circuit.stepCount));
 }
 
-void ApplyDimensions(Circuit &circuit)
+Dimensions CutToDimensions(Circuit &circuit)
 {
-    const Dimensions d = ReadDimensions(circuit);
+    const Dimensions d = CheckedDimensions(circuit);
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             if (r < d.qubits && c < d.steps)
@@ -67,4 +67,5 @@ void ApplyDimensions(Circuit &circuit)
             cell.gateItem = 0;
         }
     }
+    return d;
 }

@@ -56,11 +56,11 @@ Dimensions ParseDimensions(const Circuit &circuit);
 // As above, and a value the grid cannot hold (qubits 0..8, steps 0..16)
 // raises RangeError: nothing ever walks past the grid. The qubit count is
 // read, and refused, before the step count.
-Dimensions ReadDimensions(const QString &qubitCount, const QString &stepCount);
-Dimensions ReadDimensions(const Circuit &circuit);
+Dimensions CheckedDimensions(const QString &qubitCount, const QString &stepCount);
+Dimensions CheckedDimensions(const Circuit &circuit);
 int ReadQubitCount(const Circuit &circuit);
 
 // The circuit as Accept and Open leave it: every cell outside the dimensions
-// empty with the gate "I" (item 0). Raises as ReadDimensions, changing
-// nothing.
-void ApplyDimensions(Circuit &circuit);
+// empty with the gate "I" (item 0); the dimensions it was cut to. Raises as
+// CheckedDimensions, changing nothing.
+Dimensions CutToDimensions(Circuit &circuit);

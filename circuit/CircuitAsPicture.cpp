@@ -10,11 +10,6 @@ namespace {
 
 using Shape = PictureCell::Shape;
 
-bool joins(const PictureCell &cell)
-{
-    return cell.shape == Shape::Box || cell.shape == Shape::Control;
-}
-
 // The cell as Run would export it, and what Run would say about its phase.
 PictureCell readCell(const CircuitCell &circuitCell, QStringList &problems)
 {
@@ -22,7 +17,7 @@ PictureCell readCell(const CircuitCell &circuitCell, QStringList &problems)
     const int chosen = ExportedGateIndex(circuitCell.gate);
     if (chosen < 0 && !circuitCell.gate.isEmpty()) {
         cell.shape = Shape::Unknown;
-        cell.text = PictureShownText(TextCodec::decode(circuitCell.gate));
+        cell.text = PictureShownText(circuitCell.gate);
     } else if (chosen > 0) {
         const QString name = GateTable[std::size_t(chosen)].name;
         cell.shape = name == QLatin1String("Cntr") ? Shape::Control : Shape::Box;
@@ -37,23 +32,27 @@ PictureCell readCell(const CircuitCell &circuitCell, QStringList &problems)
         if (verdict.value != 0 && cell.shape != Shape::Wire)
             cell.phase = IntToStr(verdict.value);
         return cell;
+    // Run says only the first (its phase file, or Run itself, ends there),
+    // and so does the picture, which draws every one in red.
     case PhaseVerdict::Kind::OutOfRange:
-        problems << verdict.message;
+        if (problems.isEmpty())
+            problems << verdict.message;
         break;
     case PhaseVerdict::Kind::NotInteger:
-        problems << ErrorReportText(verdict.message);
+        if (problems.isEmpty())
+            problems << ErrorReportText(verdict.message);
         break;
     }
     cell.refused = true;
-    cell.phase = PictureShownText(TextCodec::decode(circuitCell.phase));
+    cell.phase = PictureShownText(circuitCell.phase);
     return cell;
 }
 
 } // namespace
 
-CircuitPicture ReadCircuitPicture(const Circuit &circuit, const QString &name)
+CircuitPicture CircuitAsPicture(const Circuit &circuit, const QString &name)
 {
-    const Dimensions d = ReadDimensions(circuit);
+    const Dimensions d = CheckedDimensions(circuit);
     CircuitPicture picture;
     picture.name = name;
     picture.qubits = d.qubits;
@@ -66,21 +65,6 @@ CircuitPicture ReadCircuitPicture(const Circuit &circuit, const QString &name)
         for (int c = 0; c < d.steps; ++c)
             picture.cells[qsizetype(r) * d.steps + c]
                 = readCell(circuit.cell(r, c), picture.problems);
-    }
-    for (int c = 0; c < d.steps; ++c) {
-        std::optional<PictureLink> link;
-        bool control = false;
-        int joined = 0;
-        for (int r = d.qubits - 1; r >= 0; --r) {
-            const PictureCell &cell = picture.cell(r, c);
-            if (!joins(cell))
-                continue;
-            control = control || cell.shape == Shape::Control;
-            if (joined++ == 0)
-                link = PictureLink {r, r};
-            link->lowQubit = r;
-        }
-        picture.links << (control && joined > 1 ? link : std::nullopt);
     }
     return picture;
 }

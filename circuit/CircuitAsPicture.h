@@ -6,4 +6,4 @@
 // The picture of the circuit as Run would export it, and what Run would say
 // about each phase; the circuit does not change. A dimension the grid cannot
 // hold raises ConvertError or RangeError, as Run would.
-CircuitPicture ReadCircuitPicture(const Circuit &circuit, const QString &name);
+CircuitPicture CircuitAsPicture(const Circuit &circuit, const QString &name);

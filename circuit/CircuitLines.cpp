@@ -1,6 +1,7 @@
 #include "circuit/CircuitLines.h"
 
 #include "filesystem/LineReader.h"
+#include "text/Errors.h"
 #include "text/IntegerText.h"
 
 #include <QStringList>
@@ -23,31 +24,40 @@ void forEachTextLine(CircuitValue &circuit, Visit visit)
 
 } // namespace
 
-QList<QByteArray> CircuitTextLines(const Circuit &circuit)
+QByteArray CircuitAsFileBytes(const Circuit &circuit)
 {
-    QList<QByteArray> lines;
-    lines.reserve(kCircuitFileLines);
-    lines << circuit.qubitCount << circuit.stepCount;
-    forEachTextLine(circuit, [&lines](const QByteArray &text) { lines << text; });
-    return lines;
+    return CircuitAsFileBytes(circuit, ParseDimensions(circuit));
 }
 
-QByteArray CircuitFileBytes(const Circuit &circuit)
-{
-    const Dimensions d = ParseDimensions(circuit);
+namespace {
 
-    qsizetype size = 0;
+// The file's lines under the two counts' texts given.
+QByteArray fileBytes(const Circuit &circuit, const QByteArray &qubits, const QByteArray &steps)
+{
+    qsizetype size = qubits.size() + steps.size() + 4;
     forEachTextLine(circuit, [&size](const QByteArray &text) { size += text.size() + 2; });
     QByteArray bytes;
-    bytes.reserve(size + 32);
+    bytes.reserve(size);
     const auto addLine = [&bytes](const QByteArray &text) {
         bytes += text;
         bytes += "\r\n";
     };
-    addLine(IntToStr(d.qubits).toLatin1());
-    addLine(IntToStr(d.steps).toLatin1());
+    addLine(qubits);
+    addLine(steps);
     forEachTextLine(circuit, addLine);
     return bytes;
+}
+
+} // namespace
+
+QByteArray CircuitAsFileBytes(const Circuit &circuit, const Dimensions &d)
+{
+    return fileBytes(circuit, IntToStr(d.qubits).toLatin1(), IntToStr(d.steps).toLatin1());
+}
+
+QByteArray CircuitTextsAsFileBytes(const Circuit &circuit)
+{
+    return fileBytes(circuit, circuit.qubitCount, circuit.stepCount);
 }
 
 namespace {
@@ -99,18 +109,58 @@ Circuit CircuitFromLines(const QList<QByteArray> &lines)
     return circuit;
 }
 
-QList<int> KeptCutLines(const Circuit &circuit, const QList<int> &cutLines)
+QList<int> KeptCutLines(const Circuit &cutCircuit, const QList<int> &cutLines)
 {
-    Circuit cutToSize = circuit; // shares every text
-    ApplyDimensions(cutToSize);
     QList<int> kept;
     int lineNumber = 2;
-    forEachTextLine(cutToSize, [&](const QByteArray &text) {
+    forEachTextLine(cutCircuit, [&](const QByteArray &text) {
         ++lineNumber;
         if (cutLines.contains(lineNumber) && text.size() == kMaxTextLength)
             kept.append(lineNumber);
     });
     return kept;
+}
+
+void OpenedCircuit::raiseRefusal() const
+{
+    if (refusal)
+        std::rethrow_exception(refusal);
+}
+
+namespace {
+
+OpenedCircuit openedFromLines(const QList<QByteArray> &lines, const QList<int> &cutLines)
+{
+    OpenedCircuit opened;
+    opened.texts = CircuitFromLines(lines);
+    opened.circuit = opened.texts; // shares every text
+    try {
+        opened.dimensions = CutToDimensions(opened.circuit);
+    } catch (const ConvertError &) {
+        opened.refusal = std::current_exception();
+        return opened;
+    } catch (const RangeError &) {
+        opened.refusal = std::current_exception();
+        return opened;
+    }
+    opened.keptCutLines = KeptCutLines(opened.circuit, cutLines);
+    return opened;
+}
+
+} // namespace
+
+OpenedCircuit ReadOpenedCircuit(const QString &path)
+{
+    QList<int> cutLines;
+    const QList<QByteArray> lines = ReadCircuitFileLines(path, &cutLines);
+    return openedFromLines(lines, cutLines);
+}
+
+OpenedCircuit ReadOpenedCircuit(const QByteArray &bytes)
+{
+    QList<int> cutLines;
+    const QList<QByteArray> lines = ReadCircuitFileLines(bytes, &cutLines);
+    return openedFromLines(lines, cutLines);
 }
 
 QString CutLinesText(const QList<int> &cutLines)

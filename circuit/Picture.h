@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,10 +15,13 @@
 
 // How a text is shown in a picture: control characters as \xNN, and what
 // no XML or Unicode text can hold (U+FFFE, U+FFFF, a lone surrogate) as
-// \uXXXX, so every character can be seen and every format holds it.
+// \uXXXX (EscapeForm::Picture), so every character can be seen and every
+// format holds it.
 QString PictureVisibleText(const QString &text);
 // The same, a long text cut with an ellipsis.
 QString PictureShownText(const QString &text);
+// ...of a text as a circuit file stores it, read no further than shown.
+QString PictureShownText(const QByteArray &stored);
 
 struct PictureCell
 {
@@ -33,15 +37,6 @@ struct PictureCell
     bool refused = false; // a phase Run refuses or cannot read, shown in red
 };
 
-// The reader's span of a step's joined cells. The drawing no longer reads
-// it: which cells a Cntr joins is decided by the drawing rules
-// (circuit/PictureRules.h).
-struct PictureLink
-{
-    int highQubit = 0;
-    int lowQubit = 0;
-};
-
 struct CircuitPicture
 {
     QString name; // the circuit file's name, for the title
@@ -49,8 +44,8 @@ struct CircuitPicture
     int steps = 0;
     QList<int> states; // RegisterTable indexes as Run chooses them, qubit 0 first
     QList<PictureCell> cells; // row-major, qubit 0 first
-    QList<std::optional<PictureLink>> links; // one per step
-    // The message Run would show for each refused phase, in Run's order.
+    // The message Run would show: for the first refused phase in Run's
+    // order, where Run's phase file ends; empty where Run refuses none.
     QStringList problems;
 
     const PictureCell &cell(int qubit, int step) const

@@ -144,14 +144,16 @@ void addWire(QList<PictureShape> &shapes, const PictureLayout &layout, int row)
 }
 
 // A step's line from its top row to its bottom row, stopping at the boxes
-// in its way (those it joins, and those it passes behind).
+// it joins; a box it does not join is never in its way, but beyond its
+// ends or in the step's other column.
 void addLink(QList<PictureShape> &shapes, const PictureLayout &layout, int step,
              const DrawnLink &link)
 {
-    const double x = layout.columnCentre(step);
+    const double x = layout.columnCentre(layout.drawing().linkColumn(step));
     double from = layout.wireY(link.topRow);
     for (int r = link.topRow; r <= link.bottomRow; ++r) {
-        if (!layout.drawing().cell(r, step).hasBox())
+        if (!layout.drawing().cell(r, step).hasBox()
+            || layout.drawing().column(r, step) != layout.drawing().linkColumn(step))
             continue;
         const QRectF box = layout.markRect(r, step);
         if (box.top() > from)
@@ -226,7 +228,7 @@ QRectF PictureLayout::labelRect(int row) const
 QRectF PictureLayout::markRect(int row, int step) const
 {
     const DrawnCell &cell = m_drawing.cell(row, step);
-    const double x = columnCentre(step);
+    const double x = cellCentre(row, step);
     const double y = wireY(row);
     switch (cell.mark) {
     case PictureMark::Wire:
@@ -253,7 +255,7 @@ QRectF PictureLayout::nameRect(int row, int step) const
         return QRectF();
     const double baseline = wireY(row)
         + (cell.phasePlace() == PicturePhasePlace::InBox ? kNameOverPhase : kTextBaseline);
-    return inkRect(columnCentre(step), baseline, textWidth(cell.text, kGateFont), kGateFont,
+    return inkRect(cellCentre(row, step), baseline, textWidth(cell.text, kGateFont), kGateFont,
                    PictureShape::Anchor::Middle);
 }
 
@@ -265,10 +267,10 @@ QRectF PictureLayout::phaseRect(int row, int step) const
     case PicturePhasePlace::None:
         break;
     case PicturePhasePlace::InBox:
-        return inkRect(columnCentre(step), wireY(row) + kPhaseInBox, width, kPhaseFont,
+        return inkRect(cellCentre(row, step), wireY(row) + kPhaseInBox, width, kPhaseFont,
                        PictureShape::Anchor::Middle);
     case PicturePhasePlace::Beside:
-        return inkRect(columnCentre(step) + kBesideLeft, wireY(row) + kBesideBaseline, width,
+        return inkRect(cellCentre(row, step) + kBesideLeft, wireY(row) + kBesideBaseline, width,
                        kPhaseFont, PictureShape::Anchor::Start);
     }
     return QRectF();
@@ -292,7 +294,7 @@ QList<PictureShape> PictureShapes(const PictureLayout &layout)
         for (int s = 0; s < drawing.steps(); ++s) {
             const DrawnCell &cell = drawing.cell(r, s);
             const QRectF mark = layout.markRect(r, s);
-            const double x = layout.columnCentre(s);
+            const double x = layout.cellCentre(r, s);
             switch (cell.mark) {
             case PictureMark::Wire:
                 break;

@@ -12,7 +12,8 @@
 #include <algorithm>
 
 // Where each part of the drawing lies, in the SVG's units (pixels at 96 dots
-// per inch). Rows are evenly spaced and every step has the same width.
+// per inch). Rows are evenly spaced and every column has the same width: a
+// step takes one, or two when it is drawn in two parts.
 class PictureLayout
 {
 public:
@@ -22,9 +23,14 @@ public:
     QSize size() const { return m_size; }
     double wireLeft() const { return m_wireLeft; }
     // Without steps, the wires are one empty step long, as TeX draws them.
-    double wireRight() const { return m_wireLeft + std::max(m_drawing.steps(), 1) * m_columnWidth; }
+    double wireRight() const
+    {
+        return m_wireLeft + std::max(m_drawing.columns(), 1) * m_columnWidth;
+    }
     double columnWidth() const { return m_columnWidth; }
-    double columnCentre(int step) const { return m_wireLeft + (step + 0.5) * m_columnWidth; }
+    double columnCentre(int column) const { return m_wireLeft + (column + 0.5) * m_columnWidth; }
+    // The centre of a cell's column.
+    double cellCentre(int row, int step) const { return columnCentre(m_drawing.column(row, step)); }
     double wireY(int row) const;
     // Where ink of each part may lie; null when the part is not drawn.
     QRectF labelRect(int row) const;

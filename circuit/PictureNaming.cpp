@@ -18,8 +18,13 @@ std::optional<PictureFormat> PictureFormatOf(const QString &path)
 
 QString DefaultPicturePath(const QString &circuitPath)
 {
-    const QString suffix = QFileInfo(circuitPath).suffix();
-    if (suffix.isEmpty())
-        return circuitPath + QStringLiteral(".svg");
-    return circuitPath.left(circuitPath.size() - suffix.size()) + QStringLiteral("svg");
+    return WithSuffix(circuitPath, QStringLiteral("svg"));
+}
+
+QString WithSuffix(const QString &circuitPath, const QString &suffix)
+{
+    const QString old = QFileInfo(circuitPath).suffix();
+    if (old.isEmpty())
+        return circuitPath + QLatin1Char('.') + suffix;
+    return circuitPath.left(circuitPath.size() - old.size()) + suffix;
 }

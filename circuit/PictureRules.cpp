@@ -1,5 +1,6 @@
 #include "circuit/PictureRules.h"
 
+#include "circuit/Controls.h"
 #include "circuit/Vocabularies.h"
 #include "text/IntegerText.h"
 
@@ -12,12 +13,19 @@ using Shape = PictureCell::Shape;
 constexpr char16_t kMinusSign = 0x2212;
 constexpr char16_t kRightAngle = 0x27E9;
 
-bool isControlled(const PictureCell &cell)
+// The GateTable item Run exports for the cell: a typo is I.
+int gateItem(const PictureCell &cell)
 {
-    static const QStringList names
-        = {QStringLiteral("CPh"), QStringLiteral("CN"), QStringLiteral("CCN"),
-           QStringLiteral("Ft1"), QStringLiteral("Ft2")};
-    return cell.shape == Shape::Box && names.contains(cell.text);
+    switch (cell.shape) {
+    case Shape::Control:
+        return ExportedGateIndex(QStringLiteral("Cntr"));
+    case Shape::Box:
+        return std::max(ExportedGateIndex(cell.text), 0);
+    case Shape::Wire:
+    case Shape::Unknown:
+        break;
+    }
+    return 0;
 }
 
 // A refused phase stays as written; a number gets the minus sign of print.
@@ -28,25 +36,34 @@ QString drawnPhase(const PictureCell &cell)
     return cell.phase;
 }
 
-DrawnCell drawnCell(const PictureCell &cell, bool controlled)
+// The cell of qubit q in a step read as controls says.
+DrawnCell drawnCell(const PictureCell &cell, const StepControls &controls, int q)
 {
     DrawnCell drawn;
     drawn.phase = drawnPhase(cell);
     drawn.refused = cell.refused;
+    drawn.joined
+        = controls.joined() && (controls.controls.contains(q) || controls.controlled.contains(q));
+    const bool textbook = drawn.joined && controls.textbook;
     switch (cell.shape) {
     case Shape::Wire:
         break;
     case Shape::Control:
-        drawn.mark = PictureMark::Control;
+        if (drawn.joined) {
+            drawn.mark = PictureMark::Control;
+        } else {
+            drawn.mark = PictureMark::Box;
+            drawn.text = GateTable[std::size_t(gateItem(cell))].name;
+        }
         break;
     case Shape::Unknown:
         drawn.mark = PictureMark::DashedBox;
         drawn.text = cell.text;
         break;
     case Shape::Box:
-        if (controlled && (cell.text == QLatin1String("CN") || cell.text == QLatin1String("CCN"))) {
+        if (textbook && (cell.text == QLatin1String("CN") || cell.text == QLatin1String("CCN"))) {
             drawn.mark = PictureMark::Target;
-        } else if (controlled && cell.text == QLatin1String("CPh")) {
+        } else if (textbook && cell.text == QLatin1String("CPh")) {
             drawn.mark = PictureMark::PhaseDot;
         } else {
             drawn.mark = PictureMark::Box;
@@ -86,25 +103,27 @@ PictureDrawing::PictureDrawing(const CircuitPicture &picture, const PictureOptio
 
     m_cells.resize(qsizetype(m_rows) * m_steps);
     for (int s = 0; s < m_steps; ++s) {
-        // The rows a line joins: the step's Cntr dots and the gates they
-        // control, when it has both.
+        QList<int> items;
+        for (int q = 0; q < m_rows; ++q)
+            items << gateItem(picture.cell(q, s));
+        const StepControls controls = ReadStepControls(items);
+        // The rows the line joins, top to bottom.
         int top = m_rows;
         int bottom = -1;
-        bool control = false;
-        bool controlled = false;
         for (int q = 0; q < m_rows; ++q) {
-            const PictureCell &cell = picture.cell(q, s);
-            const bool isControl = cell.shape == Shape::Control;
-            control = control || isControl;
-            controlled = controlled || isControlled(cell);
-            if (isControl || isControlled(cell)) {
+            DrawnCell &drawn = m_cells[qsizetype(rowOf(q)) * m_steps + s];
+            drawn = drawnCell(picture.cell(q, s), controls, q);
+            if (drawn.joined) {
                 top = std::min(top, rowOf(q));
                 bottom = std::max(bottom, rowOf(q));
             }
         }
-        const bool joined = control && controlled;
-        m_links << (joined ? std::optional(DrawnLink {top, bottom}) : std::nullopt);
-        for (int q = 0; q < m_rows; ++q)
-            m_cells[qsizetype(rowOf(q)) * m_steps + s] = drawnCell(picture.cell(q, s), joined);
+        bool split = false;
+        for (int r = top + 1; r < bottom; ++r)
+            split = split || (cell(r, s).hasBox() && !cell(r, s).joined);
+        m_links << (controls.joined() ? std::optional(DrawnLink {top, bottom}) : std::nullopt);
+        m_split << split;
+        m_firstColumn << m_columns;
+        m_columns += split ? 2 : 1;
     }
 }

@@ -139,8 +139,12 @@ QString besideOptions(const DrawnCell &cell)
         .arg(phaseText(cell));
 }
 
-QString texCell(const PictureDrawing &drawing, int row, int step)
+// The cell of a row in one of the drawing's columns: a step drawn in two
+// parts leaves bare wire where its other part has the cell.
+QString texCell(const PictureDrawing &drawing, int row, int step, int column)
 {
+    if (drawing.column(row, step) != column)
+        return QStringLiteral("\\qw");
     const DrawnCell &cell = drawing.cell(row, step);
     QString text;
     const QString options = besideOptions(cell);
@@ -167,7 +171,7 @@ QString texCell(const PictureDrawing &drawing, int row, int step)
     }
     // The top cell of a joined step draws the step's line down to its last.
     const std::optional<DrawnLink> &link = drawing.link(step);
-    if (link && link->topRow == row)
+    if (link && link->topRow == row && column == drawing.linkColumn(step))
         text += QStringLiteral(" \\vqw{%1}").arg(IntToStr(link->bottomRow - row));
     return text;
 }
@@ -200,8 +204,10 @@ QByteArray PictureTex(const CircuitPicture &picture, const PictureOptions &optio
     tex += QStringLiteral("\\begin{quantikz}[row sep={1.3cm,between origins}]\n");
     for (int r = 0; r < drawing.rows(); ++r) {
         QStringList cells {QStringLiteral("\\lstick{%1}").arg(texLabel(drawing.label(r)))};
-        for (int s = 0; s < drawing.steps(); ++s)
-            cells << texCell(drawing, r, s);
+        for (int s = 0; s < drawing.steps(); ++s) {
+            for (int c = drawing.firstColumn(s); c <= drawing.linkColumn(s); ++c)
+                cells << texCell(drawing, r, s, c);
+        }
         cells << QStringLiteral("\\qw");
         tex += cells.join(QStringLiteral(" & "));
         tex += r + 1 < drawing.rows() ? QStringLiteral(" \\\\\n") : QStringLiteral("\n");

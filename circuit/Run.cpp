@@ -49,7 +49,7 @@ bool planCounts(const Circuit &circuit, RunPlan &plan, Dimensions &d)
     }
     plan.files << registers;
     plan.progress << kExportProgress[1];
-    return !(plan.failure = tryReading([&] { d = ReadDimensions(circuit); }));
+    return !(plan.failure = tryReading([&] { d = CheckedDimensions(circuit); }));
 }
 
 // The phase file; false when Run ends in it.
@@ -135,8 +135,15 @@ PhaseVerdict JudgePhase(const QByteArray &text)
     PhaseVerdict verdict;
     if (text.isEmpty())
         return verdict;
+    // The parse passes over leading spaces: they are left out undecoded,
+    // which a long padded phase is mostly made of. A text that is no
+    // integer is read whole again, for the message that names it.
+    qsizetype spaces = 0;
+    while (spaces < text.size() && text.at(spaces) == ' ')
+        ++spaces;
     try {
-        verdict.value = StrToInt(TextCodec::decode(text));
+        const std::optional<std::int32_t> value = TryStrToInt(TextCodec::decode(text.mid(spaces)));
+        verdict.value = value ? *value : StrToInt(TextCodec::decode(text));
     } catch (const ConvertError &error) {
         verdict.kind = PhaseVerdict::Kind::NotInteger;
         verdict.message = error.message();
@@ -165,23 +172,4 @@ RunPlan PlanRun(const Circuit &circuit)
     if (planCounts(circuit, plan, d) && planPhases(circuit, d, plan))
         planGates(circuit, d, plan);
     return plan;
-}
-
-void ApplyRunFills(Circuit &circuit, const RunPlan &plan)
-{
-    for (const RegisterChoice &choice : plan.registers) {
-        const QLatin1StringView text = RegisterTable[std::size_t(choice.item)].text;
-        circuit.states[std::size_t(choice.row)] = QByteArray(text.data(), text.size());
-        circuit.stateItems[std::size_t(choice.row)] = choice.item;
-    }
-    for (const PhaseStep &step : plan.phases) {
-        if (step.action == PhaseStep::Action::Fill)
-            circuit.cell(step.row, step.column).phase = QByteArrayLiteral("0");
-    }
-    for (const GateChoice &choice : plan.gates) {
-        CircuitCell &cell = circuit.cell(choice.row, choice.column);
-        const QLatin1StringView name = GateTable[std::size_t(choice.item)].name;
-        cell.gate = QByteArray(name.data(), name.size());
-        cell.gateItem = choice.item;
-    }
 }

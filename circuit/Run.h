@@ -109,6 +109,3 @@ struct RunPlan
 };
 
 RunPlan PlanRun(const Circuit &circuit);
-
-// The circuit as Run leaves it: its fills made and its items chosen.
-void ApplyRunFills(Circuit &circuit, const RunPlan &plan);

@@ -3,6 +3,7 @@
 #include "files/CircuitDialogs.h"
 #include "files/CircuitFile.h"
 #include "files/Export.h"
+#include "filesystem/Paths.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
@@ -10,51 +11,64 @@
 #include "text/Errors.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QPushButton>
 
 namespace {
 
 // The controls whose state differs between Setup and Editing, dimension
 // selectors and cells aside.
-void setRunAndSaveEnabled(CommandShell &shell, bool enabled)
+void setRunAndSaveEnabled(EditorControls &controls, bool enabled)
 {
-    shell.buttonExport->setEnabled(enabled);
-    shell.runToolButton->setEnabled(enabled);
-    shell.saveToolButton->setEnabled(enabled);
-    shell.saveAs->setEnabled(enabled);
-    shell.run->setEnabled(enabled);
+    controls.buttonExport->setEnabled(enabled);
+    controls.runToolButton->setEnabled(enabled);
+    controls.saveToolButton->setEnabled(enabled);
+    controls.saveAs->setEnabled(enabled);
+    controls.run->setEnabled(enabled);
 }
 
-void setDimensionsEnabled(CommandShell &shell, bool enabled)
+void setDimensionsEnabled(EditorControls &controls, bool enabled)
 {
-    shell.sheet->qubitCount->setEnabled(enabled);
-    shell.sheet->stepCount->setEnabled(enabled);
-    shell.buttonAccept->setEnabled(enabled);
+    controls.sheet->qubitCount->setEnabled(enabled);
+    controls.sheet->stepCount->setEnabled(enabled);
+    controls.buttonAccept->setEnabled(enabled);
+}
+
+void markCircuitSaved(EditorControls &controls, const QByteArray &bytes, const QString &file)
+{
+    controls.savedCircuit = bytes;
+    if (controls.circuitSaved)
+        controls.circuitSaved(file);
 }
 
 // Only where the sheet's counts parse, which every caller has just made
-// sure of: at start and after a reset they are "1", after a save or an open
-// they were parsed.
-void markCircuitSaved(CommandShell &shell, const QString &file = QString())
+// sure of: at start and after a reset they are "1", after a save they were
+// parsed.
+void markCircuitSaved(EditorControls &controls, const QString &file = QString())
 {
-    shell.savedCircuit = CircuitFileBytes(*shell.sheet);
-    if (shell.circuitSaved)
-        shell.circuitSaved(file);
+    markCircuitSaved(controls, CircuitFileBytes(*controls.sheet), file);
 }
 
-// Loads a file whose folder is already the working directory, then Editing.
-void loadOpenedFile(CommandShell &shell, const QString &file)
+// Loads a file already read (its folder is the working directory), then
+// Editing.
+void loadOpenedCircuit(EditorControls &controls, const QString &file, const OpenedCircuit &opened)
 {
-    LoadCircuitFile(*shell.sheet, file, shell.window);
+    // Loading changes every control; the area repainted whole once its
+    // boxes are answered spares Qt a dirty rectangle for each, and the
+    // paints behind them.
+    const RepaintOnce repaint(*controls.sheet);
+    LoadCircuitFile(*controls.sheet, opened, controls.window);
 
-    // Loading changed every control after its box was shown; ending with
-    // the area repainted whole spares Qt a dirty rectangle for each.
-    const RepaintOnce repaint(*shell.sheet);
     // Editing mode; unlike Accept, the status bar and default button stay.
-    setDimensionsEnabled(shell, false);
-    setRunAndSaveEnabled(shell, true);
-    markCircuitSaved(shell, file);
+    setDimensionsEnabled(controls, false);
+    setRunAndSaveEnabled(controls, true);
+    // The sheet now holds the circuit as read: what Save writes is that
+    // value's file, with no need to read the controls back.
+    markCircuitSaved(controls, CircuitAsFileBytes(opened.circuit, opened.dimensions), file);
+}
+
+void loadOpenedFile(EditorControls &controls, const QString &file)
+{
+    loadOpenedCircuit(controls, file, ReadOpenedCircuit(file));
 }
 
 } // namespace
@@ -68,139 +82,146 @@ void DefaultButton::set(QPushButton *button)
         m_button->setDefault(true);
 }
 
-void StartInSetup(CommandShell &shell)
+void StartInSetup(EditorControls &controls)
 {
-    shell.progress->setPosition(0);
-    setRunAndSaveEnabled(shell, false);
-    SetAllCellsEnabled(*shell.sheet, false);
-    markCircuitSaved(shell);
+    controls.progress->setPosition(0);
+    setRunAndSaveEnabled(controls, false);
+    SetAllCellsEnabled(*controls.sheet, false);
+    markCircuitSaved(controls);
 }
 
-void ResetSheet(CommandShell &shell)
+void ResetSheet(EditorControls &controls)
 {
-    CircuitSheet &sheet = *shell.sheet;
+    CircuitSheet &sheet = *controls.sheet;
     const RepaintOnce repaint(sheet);
     sheet.qubitCount->setEnabled(true);
     sheet.stepCount->setEnabled(true);
     sheet.qubitCount->chooseItem(0);
     sheet.stepCount->chooseItem(0);
 
-    shell.buttonAccept->setEnabled(true);
-    setRunAndSaveEnabled(shell, false);
+    controls.buttonAccept->setEnabled(true);
+    setRunAndSaveEnabled(controls, false);
 
-    shell.progress->setPosition(0);
-    shell.status->setPanelText(0, QString());
-    shell.status->setPanelText(1, QString());
+    controls.progress->setPosition(0);
+    controls.status->setPanelText(0, QString());
+    controls.status->setPanelText(1, QString());
 
     // Every cell disabled, visible and empty, every initial state "NoP", as
     // before an Open, and the export's marks gone as well.
     ClearSheetForOpen(sheet);
     ClearMarks(sheet);
-    markCircuitSaved(shell);
+    markCircuitSaved(controls);
 }
 
-void ConfirmNew(CommandShell &shell)
+void ConfirmNew(EditorControls &controls)
 {
-    if (ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
-        ResetSheet(shell);
+    if (ShowConfirmation(controls.window, QString::fromLatin1(kConfirmNewText)))
+        ResetSheet(controls);
 }
 
-void AcceptDimensions(CommandShell &shell)
+void AcceptDimensions(EditorControls &controls)
 {
-    const RepaintOnce repaint(*shell.sheet);
-    ApplyDimensions(*shell.sheet);
+    const RepaintOnce repaint(*controls.sheet);
+    ApplyDimensions(*controls.sheet);
 
-    shell.sheet->qubitCount->setEnabled(false);
-    shell.sheet->stepCount->setEnabled(false);
-    shell.buttonExport->setEnabled(true);
-    shell.runToolButton->setEnabled(true);
-    shell.saveToolButton->setEnabled(true);
-    shell.buttonAccept->setEnabled(false);
-    shell.defaultButton->set(shell.buttonExport);
+    controls.sheet->qubitCount->setEnabled(false);
+    controls.sheet->stepCount->setEnabled(false);
+    controls.buttonExport->setEnabled(true);
+    controls.runToolButton->setEnabled(true);
+    controls.saveToolButton->setEnabled(true);
+    controls.buttonAccept->setEnabled(false);
+    controls.defaultButton->set(controls.buttonExport);
 
-    shell.saveAs->setEnabled(true);
-    shell.run->setEnabled(true);
+    controls.saveAs->setEnabled(true);
+    controls.run->setEnabled(true);
 
-    shell.status->setPanelText(0,
-                               QStringLiteral(" ") + shell.sheet->qubitCount->currentText()
-                                   + QStringLiteral(" x ") + shell.sheet->stepCount->currentText());
-    SetAllCellsEnabled(*shell.sheet, true);
+    controls.status->setPanelText(0,
+                                  QStringLiteral(" ") + controls.sheet->qubitCount->currentText()
+                                      + QStringLiteral(" x ")
+                                      + controls.sheet->stepCount->currentText());
+    SetAllCellsEnabled(*controls.sheet, true);
 }
 
 namespace {
 
-// Open's first steps, whatever chose the file: it asks, and only Yes clears
-// the sheet.
-bool confirmAndClear(CommandShell &shell)
+// Open's steps, whatever chose the file: it asks, and only Yes clears the
+// sheet and goes on to open. The sheet is painted once, when the last box
+// is answered: neither its clearing nor the circuit behind the dialog and
+// the boxes is painted.
+void confirmClearAndOpen(EditorControls &controls, const std::function<void()> &open)
 {
-    if (!ShowConfirmation(shell.window, QString::fromLatin1(kConfirmNewText)))
-        return false;
-    ClearSheetForOpen(*shell.sheet);
-    return true;
+    if (!ShowConfirmation(controls.window, QString::fromLatin1(kConfirmNewText)))
+        return;
+    const RepaintOnce repaint(*controls.sheet);
+    ClearSheetForOpen(*controls.sheet);
+    open();
 }
 
 } // namespace
 
-void OpenCircuit(CommandShell &shell, QFileDialog &openDialog)
+void OpenCircuit(EditorControls &controls, QFileDialog &openDialog)
 {
-    if (!confirmAndClear(shell))
-        return;
-    // The dialog has made the file's folder the working directory.
-    if (const std::optional<QString> path = ChooseOpenPath(openDialog))
-        loadOpenedFile(shell, *path);
+    confirmClearAndOpen(controls, [&controls, &openDialog] {
+        // The dialog has made the file's folder the working directory.
+        if (const std::optional<QString> path = ChooseOpenPath(openDialog))
+            loadOpenedFile(controls, *path);
+    });
 }
 
-void OpenCircuitFile(CommandShell &shell, const QString &path)
+void OpenCircuitFile(EditorControls &controls, const QString &path)
 {
     // Whole before the working directory moves, for a path given relative.
-    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString file = AbsolutePath(path);
     FollowChosenFile(file);
-    loadOpenedFile(shell, file);
+    loadOpenedFile(controls, file);
 }
 
-void OpenUnsavedCircuit(CommandShell &shell, const QString &file)
+void OpenUnsavedCircuit(EditorControls &controls, const OpenedCircuit &opened)
 {
-    ClearSheetForOpen(*shell.sheet);
-    loadOpenedFile(shell, file);
-    shell.savedCircuit.clear(); // what no file holds: Save writes something else
+    const RepaintOnce repaint(*controls.sheet); // once its box is answered
+    ClearSheetForOpen(*controls.sheet);
+    // What no file holds: Save writes something else, whatever comes next.
+    controls.savedCircuit.clear();
+    LoadCircuitFile(*controls.sheet, opened, controls.window);
+    setDimensionsEnabled(controls, false);
+    setRunAndSaveEnabled(controls, true);
 }
 
-void OpenDroppedCircuit(CommandShell &shell, const QString &path)
+void OpenDroppedCircuit(EditorControls &controls, const QString &path)
 {
-    if (confirmAndClear(shell))
-        OpenCircuitFile(shell, path);
+    confirmClearAndOpen(controls, [&controls, &path] { OpenCircuitFile(controls, path); });
 }
 
-void SaveCircuit(CommandShell &shell, QFileDialog &saveDialog)
+void SaveCircuit(EditorControls &controls, QFileDialog &saveDialog)
 {
-    if (const std::optional<QString> path = ChooseSavePath(saveDialog, shell.window)) {
+    if (const std::optional<QString> path = ChooseSavePath(saveDialog, controls.window)) {
         // Saved before the box shows: a program killed while it does keeps
         // no recovery copy of what is now on disk.
-        SaveCircuitFile(*shell.sheet, *path, shell.window,
-                        [&shell, &path] { markCircuitSaved(shell, *path); });
+        SaveCircuitFile(*controls.sheet, *path, controls.window,
+                        [&controls, &path] { markCircuitSaved(controls, *path); });
     }
 }
 
-void ExportCircuit(CommandShell &shell)
+RunControls RunControlsOf(const EditorControls &controls)
 {
-    RunExport({*shell.sheet, *shell.status, *shell.progress});
+    return {*controls.sheet, *controls.status, *controls.progress};
 }
 
-bool HasUnsavedChanges(const CommandShell &shell)
+bool HasUnsavedChanges(const EditorControls &controls)
 {
     // Counts that are no integers: no file that was saved or opened.
-    const std::optional<QByteArray> bytes = BytesSaveWouldWrite(*shell.sheet);
-    return !bytes || *bytes != shell.savedCircuit;
+    const std::optional<QByteArray> bytes = BytesSaveWouldWrite(*controls.sheet);
+    return !bytes || *bytes != controls.savedCircuit;
 }
 
-bool ConfirmClose(CommandShell &shell, const std::function<QFileDialog &()> &saveDialog)
+bool ConfirmClose(EditorControls &controls, const std::function<QFileDialog &()> &saveDialog)
 {
-    if (!HasUnsavedChanges(shell))
+    if (!HasUnsavedChanges(controls))
         return true;
-    switch (ShowQuestion(shell.window, QString::fromLatin1(kSaveChangesText))) {
+    switch (ShowQuestion(controls.window, QString::fromLatin1(kSaveChangesText))) {
     case DialogSeam::Answer::Yes:
-        SaveCircuit(shell, saveDialog());
-        return !HasUnsavedChanges(shell);
+        SaveCircuit(controls, saveDialog());
+        return !HasUnsavedChanges(controls);
     case DialogSeam::Answer::No:
         return true;
     case DialogSeam::Answer::Cancel:

@@ -20,6 +20,7 @@ set(type application/x-calvex-circuit)
 set(typeIcon application-x-calvex-circuit)
 set(expected
     bin/calvex
+    libexec/calvex/calvex-window
     share/man/man1/calvex.1.gz
     share/applications/org.example.calvex.desktop
     share/mime/packages/calvex.xml
@@ -49,6 +50,14 @@ if(missing)
     message(FATAL_ERROR "not installed: ${missing}")
 endif()
 
+# The loader searches no folder but the system's and those named absolutely
+# outside the build tree: no empty entry (the current folder), no $ORIGIN.
+find_program(READELF NAMES readelf REQUIRED)
+load_cache("${BUILD_DIR}" READ_WITH_PREFIX "" CMAKE_HOME_DIRECTORY)
+set(FOLDERS "${PREFIX}")
+set(BUILD_TREES "${BUILD_DIR};${CMAKE_HOME_DIRECTORY}")
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/CheckSearchPaths.cmake)
+
 # The program must run from where it was put.
 file(GET_RUNTIME_DEPENDENCIES EXECUTABLES "${PREFIX}/bin/calvex"
      UNRESOLVED_DEPENDENCIES_VAR unresolved)
@@ -77,7 +86,7 @@ file(READ "${PREFIX}/share/applications/org.example.calvex.desktop" entry)
 # %f: a file opened from a file manager reaches the program.
 # StartupWMClass: the running window's class on X11, the application's name,
 # matches it to this entry in docks and task bars.
-foreach(line "Exec=calvex %f" "Icon=calvex" "StartupWMClass=Calvex" "Categories=Education;Science;"
+foreach(line "Exec=calvex %f" "Icon=calvex" "StartupWMClass=Calvex" "Categories=Science;Physics;"
              "MimeType=${type};")
     string(FIND "${entry}" "\n${line}\n" at)
     if(at EQUAL -1)

@@ -1,16 +1,19 @@
 #include "files/CircuitDialogs.h"
 
+#include "filesystem/Paths.h"
 #include "sheet/Messages.h"
+#include "text/FileNames.h"
 
 #include <QAbstractItemView>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTreeView>
 
 namespace {
 
@@ -37,6 +40,37 @@ private:
     mutable QIcon m_decoration;
 };
 
+// Qt's dialog starts in the working directory as Qt names it, which for a
+// folder whose name is not UTF-8 is no folder at all, and it then reads every
+// name it is given against nothing. Such a dialog starts in the nearest
+// folder above that Qt can name.
+void startWhereQtCanReach(QFileDialog &dialog)
+{
+    QString folder = CurrentFolder(); // empty where the folder was removed
+    if (folder.isEmpty() || KindOf(dialog.directory().absolutePath()) == PathKind::Folder)
+        return;
+    while (folder.size() > 1 && (HoldsStrayBytes(folder) || KindOf(folder) != PathKind::Folder))
+        folder = FolderOf(folder);
+    dialog.setDirectory(folder);
+}
+
+// Qt's dialog gives its detail columns the widths of sample texts
+// ("128.88 GB", "mp3Folder") narrower than what they show ("721 bytes",
+// "plain text document", a date and time in the user's format), which it
+// then cuts in the middle. Size, type and date take the width of what they
+// show; the name takes the rest, and grows with the dialog.
+void showColumnsWhole(QFileDialog &dialog)
+{
+    auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!details)
+        return;
+    QHeaderView *header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 void configureCommon(QFileDialog &dialog)
 {
     // Qt's own dialog: the desktop's would differ in what it offers and
@@ -48,6 +82,8 @@ void configureCommon(QFileDialog &dialog)
     dialog.selectNameFilter(QString::fromLatin1(kCircuitFilesFilter));
     dialog.setSizeGripEnabled(true);
     dialog.setProxyModel(new SteadyHeaderModel(&dialog));
+    startWhereQtCanReach(dialog);
+    showColumnsWhole(dialog);
 }
 
 // Qt's own dialog has no call to read or empty its name field, nor to drop
@@ -123,7 +159,7 @@ void rememberChoice(QFileDialog &dialog, const QString &path)
 
 void FollowChosenFile(const QString &path)
 {
-    QDir::setCurrent(QFileInfo(path).absolutePath());
+    EnterFolder(FolderOf(AbsolutePath(path)));
 }
 
 void ConfigureSaveDialog(QFileDialog &dialog)
@@ -164,16 +200,38 @@ QFileDialog *CreateOpenDialog(QWidget *window)
 
 QString CreatePromptText(const QString &path)
 {
-    return path + QStringLiteral(" does not exist. Do you want to create it?");
+    return ShownFileName(path) + QStringLiteral(" does not exist. Do you want to create it?");
 }
+
+QString ReplacePromptText(const QString &path)
+{
+    return ShownFileName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1))
+        + QStringLiteral(" already exists.\nDo you want to replace it?");
+}
+
+namespace {
+
+// Whether the save may go on to path, once asked what Qt's dialog left
+// unasked.
+bool confirmSave(QWidget *parent, const QString &path)
+{
+    if (KindOf(path) == PathKind::Missing)
+        return ShowConfirmation(parent, CreatePromptText(path));
+    // Qt's dialog asked already, for every name it can read.
+    if (!HoldsStrayBytes(path))
+        return true;
+    return ShowConfirmation(parent, ReplacePromptText(path));
+}
+
+} // namespace
 
 std::optional<QString> ChooseSavePath(QFileDialog &saveDialog, QWidget *parent)
 {
     const DialogPlace before(saveDialog);
     std::optional<QString> path = runDialog(saveDialog);
-    // No to creating a new file goes back to the dialog to choose again, as
-    // the question would inside a dialog that asks it itself.
-    while (path && !QFileInfo::exists(*path) && !ShowConfirmation(parent, CreatePromptText(*path)))
+    // No to a question goes back to the dialog to choose again, as the
+    // question would inside a dialog that asks it itself.
+    while (path && !confirmSave(parent, *path))
         path = runDialog(saveDialog);
     if (!path) {
         before.restore(saveDialog);

@@ -29,6 +29,9 @@ void ConfigureOpenDialog(QFileDialog &dialog);
 
 // The question asked before a save creates a file that is not there yet.
 QString CreatePromptText(const QString &path);
+// Qt's dialog's own question before it replaces a file, which it cannot ask
+// for a name that is not UTF-8: it takes such a file for a new name.
+QString ReplacePromptText(const QString &path);
 
 // Makes the folder of a chosen circuit file the working directory: the
 // export files of the next Run land beside it. A folder that cannot be

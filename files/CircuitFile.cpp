@@ -4,10 +4,11 @@
 #include "sheet/Messages.h"
 #include "sheet/SheetOperations.h"
 #include "text/Errors.h"
+#include "text/FileNames.h"
 
 QByteArray CircuitFileBytes(const CircuitSheet &sheet)
 {
-    return CircuitFileBytes(ReadCircuit(sheet));
+    return CircuitAsFileBytes(ReadCircuit(sheet));
 }
 
 std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet)
@@ -20,29 +21,33 @@ std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet)
     }
 }
 
+QByteArray CircuitTextBytes(const CircuitSheet &sheet)
+{
+    return CircuitTextsAsFileBytes(ReadCircuit(sheet));
+}
+
 void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *boxParent,
                      const std::function<void()> &written)
 {
     WriteWholeFile(path, CircuitFileBytes(sheet));
     if (written)
         written();
-    ShowInformation(boxParent, QStringLiteral("File ") + path + QStringLiteral(" created"));
+    ShowInformation(boxParent,
+                    QStringLiteral("File ") + ShownFileName(path) + QStringLiteral(" created"));
+}
+
+void LoadCircuitFile(CircuitSheet &sheet, const OpenedCircuit &opened, QWidget *boxParent)
+{
+    SetCircuitTexts(sheet, opened.texts);
+    opened.raiseRefusal();
+    ApplyDimensions(sheet, opened.dimensions);
+    ShowInformation(boxParent, QString::fromLatin1(kLoadDoneText));
+    if (!opened.keptCutLines.isEmpty())
+        ShowInformation(boxParent, CutLinesText(opened.keptCutLines));
+    SetAllCellsEnabled(sheet, true);
 }
 
 void LoadCircuitFile(CircuitSheet &sheet, const QString &path, QWidget *boxParent)
 {
-    // The whole file is read, and closed, before the sheet changes: a read
-    // that fails part-way leaves the grid as the Open command cleared it.
-    QList<int> cutLines;
-    const Circuit circuit = CircuitFromLines(ReadCircuitFileLines(path, &cutLines));
-    SetCircuitTexts(sheet, circuit);
-    ApplyDimensions(sheet);
-    ShowInformation(boxParent, QString::fromLatin1(kLoadDoneText));
-
-    // Only cuts the sheet still holds count: the dimensions reset the cells
-    // outside them.
-    const QList<int> kept = KeptCutLines(circuit, cutLines);
-    if (!kept.isEmpty())
-        ShowInformation(boxParent, CutLinesText(kept));
-    SetAllCellsEnabled(sheet, true);
+    LoadCircuitFile(sheet, ReadOpenedCircuit(path), boxParent);
 }

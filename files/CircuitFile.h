@@ -12,11 +12,15 @@
 
 class QWidget;
 
-// The bytes Save would write for the sheet as it stands (CircuitFileBytes
+// The bytes Save would write for the sheet as it stands (CircuitAsFileBytes
 // of its circuit); a count that is not an integer raises ConvertError.
 QByteArray CircuitFileBytes(const CircuitSheet &sheet);
 // As above, or nothing where Save could not write the sheet.
 std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet);
+
+// The sheet's texts as a circuit file, the counts as typed rather than
+// parsed (CircuitTextsAsFileBytes): what a recovery copy holds.
+QByteArray CircuitTextBytes(const CircuitSheet &sheet);
 
 // Save: writes the sheet to path, then says "File <path> created". The
 // earlier file is replaced only once the new one is completely written, so a
@@ -26,10 +30,13 @@ std::optional<QByteArray> BytesSaveWouldWrite(const CircuitSheet &sheet);
 void SaveCircuitFile(const CircuitSheet &sheet, const QString &path, QWidget *boxParent,
                      const std::function<void()> &written = {});
 
-// Open, after the grid was cleared: reads the whole file, sets the texts,
-// cuts the grid to the counts read, says "Load  done", tells which of the
-// texts the sheet keeps were cut to fit (CutLinesText), and enables the cells.
-// An I/O error leaves the grid as it was; a count that is not an integer or
+// Open, after the grid was cleared, with the file already read
+// (ReadOpenedCircuit): sets the texts, cuts the grid to the counts read, says
+// "Load  done", tells which of the texts the sheet keeps were cut to fit
+// (CutLinesText), and enables the cells. A count that is not an integer or
 // out of range (ConvertError, RangeError) leaves the texts set and the cells
-// disabled. Either way no box is shown here and the file is already closed.
+// disabled; no box is shown here for it.
+void LoadCircuitFile(CircuitSheet &sheet, const OpenedCircuit &opened, QWidget *boxParent);
+// The same, reading the whole file first: an I/O error leaves the grid as it
+// was, and the file is closed before the sheet changes.
 void LoadCircuitFile(CircuitSheet &sheet, const QString &path, QWidget *boxParent);

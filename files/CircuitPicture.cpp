@@ -2,7 +2,6 @@
 
 #include "circuit/PictureLayout.h"
 #include "filesystem/WholeFile.h"
-#include "sheet/SheetOperations.h"
 #include "text/Errors.h"
 
 #include <QBuffer>
@@ -10,11 +9,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSvgRenderer>
-
-CircuitPicture ReadCircuitPicture(const CircuitSheet &sheet, const QString &name)
-{
-    return ReadCircuitPicture(ReadCircuit(sheet), name);
-}
 
 QByteArray PicturePng(const CircuitPicture &picture, const PictureOptions &options)
 {

@@ -6,11 +6,6 @@
 #include "circuit/PicturePdf.h"
 #include "circuit/PictureSvg.h"
 #include "circuit/PictureTex.h"
-#include "sheet/CircuitSheet.h"
-
-// The picture of the circuit the sheet holds, as an Open left it
-// (ReadCircuitPicture of its circuit).
-CircuitPicture ReadCircuitPicture(const CircuitSheet &sheet, const QString &name);
 
 // The SVG drawn by Qt at twice its size, on its background (transparent
 // unless the options give one).

@@ -1,6 +1,7 @@
 #include "files/Export.h"
 
 #include "filesystem/ExportFile.h"
+#include "filesystem/Temporaries.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
 #include "sheet/SheetOperations.h"
@@ -120,5 +121,6 @@ void applyRunPlan(const RunControls &run, const RunPlan &plan)
 
 void RunExport(const RunControls &run)
 {
+    const OneSweepPerFolder sweeps; // one sweep for the four files
     applyRunPlan(run, PlanRun(ReadCircuit(run.sheet)));
 }

@@ -8,6 +8,6 @@
 // reader or a second export at the same time sees the earlier file or this
 // one, never a torn or mixed one, and a failure to write keeps the earlier
 // file. What Run and the command line's export call with each file's bytes.
-// The folder's stale temporaries are removed at its first export file of
-// the run.
+// The folder's stale temporaries are removed before its first file; once a
+// command where the command holds a OneSweepPerFolder (Temporaries.h).
 void WriteExportFile(const QString &path, const QByteArray &bytes);

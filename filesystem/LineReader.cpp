@@ -2,8 +2,7 @@
 
 #include "filesystem/RegularFile.h"
 #include "text/Errors.h"
-
-#include <QFile>
+#include "text/FileNames.h"
 
 #include <cerrno>
 #include <cstring>
@@ -41,7 +40,7 @@ int openRegular(const QByteArray &path, int flags, const QString &shown)
 LineReader::LineReader(const QString &path)
     : m_path(path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNameBytes(path);
     struct stat info;
     if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
         throw InOutError(NotRegularError(info.st_mode), path);

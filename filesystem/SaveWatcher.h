@@ -2,29 +2,33 @@
 
 #include <QByteArray>
 
-#include <sys/types.h>
-
 // Should the program be killed while a save's temporary name exists, a
 // process of its own ends the save from where it stood: a complete file is
 // renamed over the target, anything else at the temporary name is removed
 // when nobody holds it locked (see Temporaries.h), so a name that turned out
-// to be another program's is never touched. It is told when the file is
-// complete and when the save is over, and learns of the program's end from
-// their socket.
+// to be another program's is never touched.
+//
+// One such process serves the whole run: started at the first save that
+// needs it, it is told of each save on their socket (the folder's
+// descriptor passed along), when its file is complete and when it is over,
+// without waiting for it, and learns of the program's end from the socket.
+// A message sent is the watcher's even if the program dies right after.
 //
 // It shares the program's memory (a fork would copy the page tables of the
-// whole program for every save) and so makes nothing but raw system calls,
-// none of which fails while the program lives. It runs in a session of its
-// own, set up before the constructor returns, and every signal stays
-// blocked in it: Ctrl+C, a closed terminal or a kill of the whole process
-// group leave it to finish.
+// whole program) and so makes nothing but raw system calls, none of which
+// fails while the program lives. It runs in a session of its own, set up
+// before the first save goes on, and every signal stays blocked in it:
+// Ctrl+C, a closed terminal or a kill of the whole process group leave it to
+// finish. It keeps no descriptor of the program's but those a program
+// started from it would inherit (none marked close-on-exec), so it never
+// holds a lock or a file the program lets go of.
 class SaveWatcher
 {
 public:
-    // temporaryFd is the program's descriptor of the file, or -1: the
-    // watcher closes its own copy, so it never holds the file's lock.
-    SaveWatcher(int dir, const QByteArray &temporary, const QByteArray &target, int temporaryFd);
-    ~SaveWatcher(); // the save is over: the watcher goes, touching nothing
+    // The save of the file to be named temporary, then renamed over target,
+    // both in the folder open as dir, begins.
+    SaveWatcher(int dir, const QByteArray &temporary, const QByteArray &target);
+    ~SaveWatcher(); // the save is over: the watcher forgets it, touching nothing
     SaveWatcher(const SaveWatcher &) = delete;
     SaveWatcher &operator=(const SaveWatcher &) = delete;
 
@@ -32,21 +36,5 @@ public:
     void complete();
 
 private:
-    struct Watch
-    {
-        int socket; // the watcher's end
-        int other; // the program's end, which the watcher closes
-        int temporaryFd;
-        int dir;
-        unsigned user;
-        QByteArray temporary;
-        QByteArray target;
-    };
-    static int watch(void *data);
-    void tell(char what);
-
-    Watch m_watch;
-    void *m_stack;
-    pid_t m_pid = -1;
-    int m_socket = -1;
+    int m_slot = -1; // -1 where no watcher could be had: the window is two system calls
 };

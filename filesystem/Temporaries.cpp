@@ -1,6 +1,7 @@
 #include "filesystem/Temporaries.h"
 
-#include <QFile>
+#include "text/FileNames.h"
+
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -93,9 +94,57 @@ void RemoveStaleTemporaries(int dir)
 
 void RemoveStaleTemporaries(const QString &folder)
 {
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(FileNameBytes(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return;
     RemoveStaleTemporaries(dir);
     ::close(dir);
+}
+
+namespace {
+
+thread_local OneSweepPerFolder *t_sweeps = nullptr;
+// Folders held open at most: a batch into more folders than this sweeps a
+// folder again once it has come and gone, rather than run out of
+// descriptors.
+constexpr std::size_t kFoldersKept = 64;
+
+} // namespace
+
+OneSweepPerFolder::OneSweepPerFolder()
+    : m_outer(t_sweeps)
+{
+    if (!m_outer)
+        t_sweeps = this;
+}
+
+OneSweepPerFolder::~OneSweepPerFolder()
+{
+    if (t_sweeps == this)
+        t_sweeps = nullptr;
+    for (const Folder &folder : m_swept)
+        ::close(folder.fd);
+}
+
+void RemoveStaleTemporariesOnce(int dir)
+{
+    OneSweepPerFolder *const sweeps = t_sweeps;
+    struct stat info;
+    if (!sweeps || ::fstat(dir, &info) != 0) {
+        RemoveStaleTemporaries(dir);
+        return;
+    }
+    for (const OneSweepPerFolder::Folder &folder : sweeps->m_swept) {
+        if (folder.device == info.st_dev && folder.inode == info.st_ino)
+            return;
+    }
+    RemoveStaleTemporaries(dir);
+    const int kept = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0)
+        return;
+    if (sweeps->m_swept.size() == kFoldersKept) {
+        ::close(sweeps->m_swept.front().fd);
+        sweeps->m_swept.erase(sweeps->m_swept.begin());
+    }
+    sweeps->m_swept.push_back({kept, info.st_dev, info.st_ino});
 }

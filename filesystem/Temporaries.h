@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 // The temporary names a save writes under before it renames the file over
 // its target: ".cvx" and six letters, a fixed length whatever the target's
 // name, so every name and path the system accepts can be saved.
@@ -42,5 +44,33 @@ CALVEX_RAW_SYSTEM_CALLS void RemoveTemporaryIfStale(int dir, const char *name, u
 // Removes the stale temporaries of the user running the program in the
 // folder open as dir (an O_PATH descriptor will do), best effort.
 void RemoveStaleTemporaries(int dir);
+// ...unless a OneSweepPerFolder of this thread has seen that folder swept:
+// what a save calls before it writes.
+void RemoveStaleTemporariesOnce(int dir);
 // ...in the named folder, as at start-up in the working directory.
 void RemoveStaleTemporaries(const QString &folder);
+
+// While one lives, the saves of its thread sweep a folder's stale
+// temporaries at their first file there only: one sweep a command, however
+// many files it writes into a folder. The folders swept stay open
+// meanwhile, so a new one is never taken for a removed one whose inode it
+// reuses. Within another, it adds nothing.
+class OneSweepPerFolder
+{
+public:
+    OneSweepPerFolder();
+    ~OneSweepPerFolder();
+    OneSweepPerFolder(const OneSweepPerFolder &) = delete;
+    OneSweepPerFolder &operator=(const OneSweepPerFolder &) = delete;
+
+private:
+    friend void RemoveStaleTemporariesOnce(int dir);
+    struct Folder
+    {
+        int fd;
+        unsigned long long device;
+        unsigned long long inode;
+    };
+    std::vector<Folder> m_swept;
+    OneSweepPerFolder *m_outer;
+};

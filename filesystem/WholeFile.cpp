@@ -5,37 +5,24 @@
 #include "filesystem/SymbolicLinks.h"
 #include "filesystem/Temporaries.h"
 #include "text/Errors.h"
-
-#include <QFile>
-#include <QSet>
+#include "text/FileNames.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
-// Whether the stale temporaries of the folder open as dir are still to be
-// removed in this run.
-bool firstTimeIn(int dir)
+// Whether the system lets a descriptor of an unnamed file be linked to a
+// name through /proc, asked once a run.
+bool unnamedFilesLinkable()
 {
-    static std::mutex mutex;
-    static QSet<std::pair<quint64, quint64>> cleaned;
-    struct stat info;
-    if (::fstat(dir, &info) != 0)
-        return true;
-    const std::lock_guard<std::mutex> lock(mutex);
-    const std::pair<quint64, quint64> folder {info.st_dev, info.st_ino};
-    if (cleaned.contains(folder))
-        return false;
-    cleaned.insert(folder);
-    return true;
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    return linkable;
 }
 
 // One save: the folder held open, so the temporary name and the target are
@@ -47,13 +34,23 @@ public:
         : m_shown(path)
         , m_unnamed(temporary == TemporaryFile::Unnamed)
     {
-        const QByteArray target = FollowLinksToWrite(QFile::encodeName(path), path);
+        const QByteArray target = FollowLinksToWrite(FileNameBytes(path), path);
         const qsizetype slash = target.lastIndexOf('/');
         m_folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
         m_name = target.mid(slash + 1);
         m_dir = ::open(m_folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (m_dir < 0)
-            RaiseInOutError(QFile::decodeName(target)); // a link's target folder may be missing
+            RaiseInOutError(FileNameFromBytes(target)); // a link's target folder may be missing
+    }
+    // The file name in the folder open as dir, reached from it alone.
+    Save(int dir, const QByteArray &name, const QString &shown)
+        : m_shown(shown)
+        , m_name(name)
+        , m_private(true)
+    {
+        m_dir = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+        if (m_dir < 0)
+            RaiseInOutError(m_shown);
     }
     ~Save()
     {
@@ -68,10 +65,9 @@ public:
 
     // The target looked at and the file that will take its place made;
     // commit() then writes the bytes and names it.
-    void open(StaleTemporaries stale)
+    void open()
     {
-        if (stale == StaleTemporaries::RemoveEachTime || firstTimeIn(m_dir))
-            RemoveStaleTemporaries(m_dir);
+        RemoveStaleTemporariesOnce(m_dir);
         struct stat existing;
         m_exists = ::fstatat(m_dir, m_name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
         if (!m_exists && errno != ENOENT)
@@ -83,9 +79,13 @@ public:
             // folder would let us replace it.
             if (::faccessat(m_dir, m_name.constData(), W_OK, AT_EACCESS) != 0)
                 RaiseInOutError(m_shown);
-            const bool folderWritable
-                = ::faccessat(AT_FDCWD, m_folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
-            if (existing.st_nlink > 1 || existing.st_uid != ::geteuid() || !folderWritable) {
+            if (m_private && existing.st_uid != ::geteuid())
+                throw InOutError(EACCES, m_shown);
+            const bool folderWritable = ::faccessat(m_dir, ".", W_OK | X_OK, AT_EACCESS) == 0;
+            // A private folder's file is always replaced: a second link to
+            // it is not the program's to write through.
+            if (!m_private
+                && (existing.st_nlink > 1 || existing.st_uid != ::geteuid() || !folderWritable)) {
                 openInPlace(existing);
                 return;
             }
@@ -135,20 +135,14 @@ private:
 
     void openReplacement(const struct stat &existing)
     {
-        mode_t mode;
-        if (m_exists) {
-            mode = existing.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        const bool linkable = m_unnamed && ::access("/proc/self/fd", X_OK) == 0;
+        const bool linkable = m_unnamed && unnamedFilesLinkable();
         if (linkable) {
-            m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-            // Locked before it has a name, so it is never taken for stale.
-            if (m_fd >= 0 && !LockTemporary(m_fd))
-                RaiseInOutError(m_shown);
+            // A new file is made as any file is, with what the umask leaves
+            // of 0666; nobody can open it before it has a name.
+            m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                            m_exists || m_private ? 0600 : 0666);
+            if (m_fd >= 0 && !m_exists && !m_private)
+                return;
         }
         if (m_fd < 0) {
             struct stat folder;
@@ -160,6 +154,16 @@ private:
                 RaiseInOutError(m_shown);
             // No unnamed files here: a named one, watched while it exists.
             nameTemporary([this](const QByteArray &name) { return createTemporary(name); });
+        }
+        mode_t mode;
+        if (m_private) {
+            mode = 0600;
+        } else if (m_exists) {
+            mode = existing.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
         }
         if (::fchmod(m_fd, mode) != 0)
             RaiseInOutError(m_shown);
@@ -189,7 +193,10 @@ private:
             if (!m_exists && errno != EEXIST)
                 RaiseInOutError(m_shown);
             // Replacing a name takes two steps: a name of its own, then the
-            // rename over the target.
+            // rename over the target. Locked before it has that name, so it
+            // is never taken for stale.
+            if (!LockTemporary(m_fd))
+                RaiseInOutError(m_shown);
             nameTemporary(link);
         }
         // Only now is the name known to be the program's complete file.
@@ -208,7 +215,7 @@ private:
     {
         for (int attempt = 0;; ++attempt) {
             m_temporary = TemporaryName();
-            m_watcher.emplace(m_dir, m_temporary, m_name, m_fd);
+            m_watcher.emplace(m_dir, m_temporary, m_name);
             if (make(m_temporary))
                 return;
             const int error = errno;
@@ -254,15 +261,23 @@ private:
     bool m_exists = false;
     bool m_unnamed = true;
     bool m_inPlace = false;
+    bool m_private = false; // reached by descriptor: new files the user's alone
     std::optional<SaveWatcher> m_watcher;
 };
 
 } // namespace
 
-void WriteWholeFile(const QString &path, const QByteArray &bytes, TemporaryFile temporary,
-                    StaleTemporaries stale)
+void WriteWholeFile(const QString &path, const QByteArray &bytes, TemporaryFile temporary)
 {
     Save save(path, temporary);
-    save.open(stale);
+    save.open();
+    save.commit(bytes);
+}
+
+void WriteWholeFileAt(int dir, const QByteArray &name, const QByteArray &bytes,
+                      const QString &shown)
+{
+    Save save(dir, name, shown);
+    save.open();
     save.commit(bytes);
 }

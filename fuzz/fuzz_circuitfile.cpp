@@ -8,7 +8,6 @@
 #include "FuzzSupport.h"
 #include "circuit/Circuit.h"
 #include "circuit/CircuitLines.h"
-#include "text/Errors.h"
 #include "text/IntegerText.h"
 
 #include <QByteArray>
@@ -16,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace {
 
@@ -50,27 +48,9 @@ QList<QByteArray> textsOf(const Circuit &circuit)
     return texts;
 }
 
-// The circuit as Open leaves it, or nothing where Open refuses its counts.
-std::optional<Circuit> open(const QByteArray &bytes, QList<int> *cut = nullptr,
-                            QList<QByteArray> *lines = nullptr)
-{
-    QList<QByteArray> read = ReadCircuitFileLines(bytes, cut);
-    Circuit circuit = CircuitFromLines(read);
-    if (lines)
-        *lines = read;
-    try {
-        ApplyDimensions(circuit);
-    } catch (const ConvertError &) {
-        return std::nullopt;
-    } catch (const RangeError &) {
-        return std::nullopt;
-    }
-    return circuit;
-}
-
 QByteArray save(const Circuit &circuit)
 {
-    const QByteArray bytes = CircuitFileBytes(circuit);
+    const QByteArray bytes = CircuitAsFileBytes(circuit);
     if (bytes.count("\r\n") != kCircuitFileLines || !bytes.endsWith("\r\n"))
         FuzzFail("a saved file does not have 266 lines ended by CR LF");
     return bytes;
@@ -84,22 +64,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray input
         = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     QList<int> cut;
-    QList<QByteArray> lines;
-    const std::optional<Circuit> loaded = open(input, &cut, &lines);
+    const QList<QByteArray> lines = ReadCircuitFileLines(input, &cut);
     QList<int> plainCut;
     if (lines != plainLines(input, plainCut) || cut != plainCut)
         FuzzFail("the reader's lines are not the plain reader's");
-    if (!loaded)
+    // Open reads the same lines, and keeps only cut lines whose whole cut
+    // text the circuit still holds.
+    const OpenedCircuit loaded = ReadOpenedCircuit(input);
+    if (textsOf(loaded.texts) != lines)
+        FuzzFail("Open's texts are not the lines read");
+    if (loaded.refused())
         return 0;
+    const QList<QByteArray> kept = textsOf(loaded.circuit);
+    for (const int line : loaded.keptCutLines) {
+        if (line < 3 || !cut.contains(line) || kept[line - 1].size() != kMaxTextLength)
+            FuzzFail("a cut line told is not one the circuit keeps");
+    }
 
-    const std::optional<Circuit> again = open(save(*loaded));
-    if (!again)
+    const OpenedCircuit again = ReadOpenedCircuit(save(loaded.circuit));
+    if (again.refused())
         FuzzFail("a saved file does not open");
+    if (!again.keptCutLines.isEmpty())
+        FuzzFail("a saved file has lines too long for a control");
     // The counts are saved in plain decimal; everything else as it stood.
-    QList<QByteArray> texts = textsOf(*loaded);
+    QList<QByteArray> texts = kept;
     texts[0] = IntToStr(StrToInt(QString::fromLatin1(texts[0]))).toLatin1();
     texts[1] = IntToStr(StrToInt(QString::fromLatin1(texts[1]))).toLatin1();
-    if (textsOf(*again) != texts)
+    if (textsOf(again.circuit) != texts)
         FuzzFail("a saved file opens to other texts");
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "circuit/Circuit.h"
 #include "circuit/Run.h"
 #include "circuit/Vocabularies.h"
+#include "support/RunFills.h"
 #include "text/IntegerText.h"
 #include "text/TextCodec.h"
 

@@ -42,6 +42,10 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-
 # read).
 TEST_PACKAGES=(desktop-file-utils libxml2-utils shared-mime-info groff-base appstream
     texlive-latex-extra qpdf poppler-utils xvfb openbox x11-utils)
+# The OpenQASM translations are read and simulated by an npm package, which
+# needs Node.js and npm. A machine with a Node.js of its own that brings npm
+# (not Debian's packages) keeps it: Debian's npm would not install beside it.
+NODE_PACKAGES=(nodejs npm)
 # The Debian package: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) on
 # the files that `file` calls ELF; then lintian and the validators check it.
 PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
@@ -52,6 +56,24 @@ configure_and_build() {
     shift
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
     cmake --build "$dir" -j "$JOBS"
+}
+
+# install_qasm_reader BUILD: the OpenQASM reader and simulator the tests run
+# the translations through, at the versions tests/qasm/package-lock.json
+# pins, into BUILD/qasm-reader (npm ci: nothing global, the cache in there
+# too). Left as it is when the lock file has not changed since.
+install_qasm_reader() {
+    local dir=$1/qasm-reader
+    if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+        require_packages "${NODE_PACKAGES[@]}"
+    fi
+    if [ -d "$dir/node_modules/quantum-circuit" ] \
+        && cmp -s "$ROOT/tests/qasm/package-lock.json" "$dir/package-lock.json"; then
+        return 0
+    fi
+    mkdir -p "$dir"
+    cp "$ROOT/tests/qasm/package.json" "$ROOT/tests/qasm/package-lock.json" "$dir/"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error --cache "$dir/.npm-cache" </dev/null)
 }
 
 # private_home DIR: programs started from here keep their settings and caches

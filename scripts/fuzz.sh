@@ -43,6 +43,28 @@ for target in "${targets[@]}"; do
     [ "$status" -eq 0 ] || failed+=("$target")
 done
 
+# The real OpenQASM reader over a sample of the translations the picture's
+# target met: every seed, and a few hundred of the inputs it found, each run
+# once more with the translation kept.
+echo "== OpenQASM reader over the picture target's translations"
+install_qasm_reader "$build"
+samples="$build/qasm-samples"
+rm -rf "$samples"
+mkdir -p "$samples"
+mapfile -t inputs < <(find "$ROOT/fuzz/corpus/circuitfile" "$ROOT/fuzz/corpus/export" -type f)
+mapfile -t -O "${#inputs[@]}" inputs < <(find "$build/corpus/picture" -type f | sort | head -n 400)
+status=0
+CALVEX_FUZZ_QASM_SAMPLES="$samples" "$build/fuzz/fuzz_picture" "${inputs[@]}" \
+    >"$build/qasm-samples.log" 2>&1 || status=$?
+read_status=0
+if [ "$status" -eq 0 ]; then
+    NODE_PATH="$build/qasm-reader/node_modules" node --no-warnings "$ROOT/tests/qasm/read-qasm.js" \
+        --check "$samples"/*.qasm || read_status=$?
+fi
+count=$(find "$samples" -name '*.qasm' | wc -l)
+summary+=("OpenQASM reader: ${#inputs[@]} inputs, $count translations read, exit $status/$read_status")
+[ "$status" -eq 0 ] && [ "$read_status" -eq 0 ] || failed+=(qasm-reader)
+
 echo "== fuzzing summary"
 printf '%s\n' "${summary[@]}"
 if [ ${#failed[@]} -ne 0 ]; then

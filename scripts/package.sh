@@ -57,6 +57,9 @@ unpacked=$dir/unpacked
 rm -rf "$unpacked"
 dpkg-deb -x "$deb" "$unpacked"
 appstreamcli validate-tree --no-net "$unpacked"
+# The loader's search paths of every file in it: absolute, outside the build.
+cmake -DFOLDERS="$unpacked" -DREADELF="$(command -v readelf)" -DBUILD_TREES="$dir;$ROOT" \
+    -P "$ROOT/tests/CheckSearchPaths.cmake"
 desktop-file-validate "$unpacked"/usr/share/applications/*.desktop
 
 [ "$install_check" = 1 ] || exit 0
@@ -108,8 +111,8 @@ for file in QuantLinstp.txt QuantReg.txt QuantPhase.txt QuantGate.txt; do
     cmp "$scratch/installed/$file" "$scratch/built/$file" ||
         fail "the installed program's $file differs from the build's"
 done
-# The PNG is drawn by the window's part, which the program loads from the
-# library folder: an install that lost it would still export.
+# The PNG is drawn by the window's part, which the program becomes from
+# /usr/libexec/calvex: an install that lost it would still export.
 (cd "$scratch/installed" && run_installed --picture two-by-three.orv --output p.png) ||
     fail "the installed program does not draw a PNG (its window's part)"
 (cd "$scratch/built" && env -u DISPLAY -u WAYLAND_DISPLAY "$dir/calvex" --picture two-by-three.orv --output p.png)

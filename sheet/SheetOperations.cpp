@@ -47,12 +47,16 @@ void SetCircuitTexts(CircuitSheet &sheet, const Circuit &circuit)
 
 Dimensions ReadDimensions(const CircuitSheet &sheet)
 {
-    return ReadDimensions(sheet.qubitCount->currentText(), sheet.stepCount->currentText());
+    return CheckedDimensions(sheet.qubitCount->currentText(), sheet.stepCount->currentText());
 }
 
 void ApplyDimensions(CircuitSheet &sheet)
 {
-    const Dimensions d = ReadDimensions(sheet);
+    ApplyDimensions(sheet, ReadDimensions(sheet));
+}
+
+void ApplyDimensions(CircuitSheet &sheet, const Dimensions &d)
+{
     for (int r = 0; r < kRows; ++r) {
         if (r >= d.qubits)
             sheet.registers[std::size_t(r)]->hide();

@@ -24,6 +24,8 @@ Dimensions ReadDimensions(const CircuitSheet &sheet);
 // hides the register selectors of rows outside them. Changes nothing when the
 // dimensions cannot be read.
 void ApplyDimensions(CircuitSheet &sheet);
+// The same for dimensions already read from the sheet's counts.
+void ApplyDimensions(CircuitSheet &sheet, const Dimensions &dimensions);
 
 // Shows, disables and empties every cell and resets every initial state to
 // "NoP"; marks and the dimension selectors are left as they are. Open does
@@ -39,8 +41,9 @@ void SetAllCellsEnabled(CircuitSheet &sheet, bool enabled);
 // While it lives, the controls of the sheet's area are not repainted one by
 // one: the area is repainted once, whole, when it ends. Qt merges and clips
 // a dirty rectangle for every control that changes, which for the whole grid
-// costs more than painting the area afresh. For changes made without a box
-// or dialog showing the window in between.
+// costs more than painting the area afresh. A box or dialog shown meanwhile
+// has the area as it was behind it (Open's, so that the sheet is painted
+// once, when they are answered). Within another, it adds nothing.
 class RepaintOnce
 {
 public:

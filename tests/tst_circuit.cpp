@@ -6,7 +6,10 @@
 #include "circuit/Circuit.h"
 #include "circuit/CircuitLines.h"
 #include "circuit/Run.h"
+#include "support/CircuitFiles.h"
+#include "support/CircuitRows.h"
 #include "support/ErrorRaised.h"
+#include "support/RunFills.h"
 #include "text/Errors.h"
 
 #include <QFile>
@@ -15,27 +18,12 @@
 
 namespace {
 
-// "phase:gate" for each cell of a row, from step 0.
-using Rows = QList<QByteArrayList>;
+using Rows = CircuitRows;
 
 Circuit circuitOf(const QByteArray &qubits, const QByteArray &steps,
                   const QByteArrayList &states = {}, const Rows &rows = {})
 {
-    Circuit circuit;
-    circuit.qubitCount = qubits;
-    circuit.stepCount = steps;
-    for (qsizetype r = 0; r < states.size(); ++r)
-        circuit.states[std::size_t(r)] = states[r];
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        for (qsizetype c = 0; c < rows[r].size(); ++c) {
-            const QByteArray &text = rows[r][c];
-            const qsizetype colon = text.indexOf(':');
-            CircuitCell &cell = circuit.cell(int(r), int(c));
-            cell.phase = text.left(colon);
-            cell.gate = text.mid(colon + 1);
-        }
-    }
-    return circuit;
+    return CircuitOfRows(qubits, steps, states, rows);
 }
 
 // The plan's steps as one text each, so a table row shows them at a glance:
@@ -82,6 +70,9 @@ private Q_SLOTS:
     void readsFileLines();
     void keptCutLines_data();
     void keptCutLines();
+    void readAsOpenReads_data();
+    void readAsOpenReads();
+    void readAsOpenRaisesOnlyAFailedRead();
     void cutLinesText_data();
     void cutLinesText();
     void runPlan_data();
@@ -137,7 +128,7 @@ void TestCircuit::dimensions()
 
     const Circuit circuit = circuitOf(qubits, steps);
     Dimensions d;
-    QCOMPARE(ErrorRaisedBy([&] { d = ReadDimensions(circuit); }), raised);
+    QCOMPARE(ErrorRaisedBy([&] { d = CheckedDimensions(circuit); }), raised);
     if (raised == QLatin1String("nothing")) {
         QCOMPARE(d.qubits, readQubits);
         QCOMPARE(d.steps, readSteps);
@@ -151,7 +142,7 @@ void TestCircuit::applyDimensionsResetsCellsOutside()
     circuit.cell(7, 15).gateItem = 3;
     const Circuit before = circuit;
 
-    ApplyDimensions(circuit);
+    CutToDimensions(circuit);
 
     for (int r = 0; r < kRows; ++r) {
         QCOMPARE(circuit.states[std::size_t(r)], before.states[std::size_t(r)]);
@@ -171,7 +162,7 @@ void TestCircuit::applyDimensionsResetsCellsOutside()
 
     Circuit unreadable = circuitOf("2", "17", {}, {{"1:H", "2:H", "3:H", "4:H"}});
     QVERIFY(ErrorRaisedBy([&] {
-                ApplyDimensions(unreadable);
+                CutToDimensions(unreadable);
             }).startsWith(QLatin1String("RangeError")));
     QCOMPARE(unreadable.cell(0, 3).gate, QByteArray("H"));
 }
@@ -208,6 +199,8 @@ void TestCircuit::phaseVerdict_data()
     QTest::newRow("trailing space") << QByteArray("45 ") << notInteger << 0 << invalid("45 ");
     QTest::newRow("letters") << QByteArray("abc") << notInteger << 0 << invalid("abc");
     QTest::newRow("a space alone") << QByteArray(" ") << notInteger << 0 << invalid(" ");
+    QTest::newRow("leading spaces, then no integer: named whole")
+        << QByteArray("  4x") << notInteger << 0 << invalid("  4x");
     QTest::newRow("past 32 bits") << QByteArray("2147483648") << notInteger << 0
                                   << invalid("2147483648");
     // The message quotes the text in the code page: 0xE9 is e acute.
@@ -237,7 +230,7 @@ void TestCircuit::fileLinesBothWays()
     circuit.cell(7, 15).phase = "last";
     circuit.cell(7, 15).gate = "Ft2";
 
-    const QByteArray bytes = CircuitFileBytes(circuit);
+    const QByteArray bytes = CircuitAsFileBytes(circuit);
     const QByteArrayList lines = bytes.split('\n');
     QCOMPARE(lines.size(), kCircuitFileLines + 1);
     QCOMPARE(lines.last(), QByteArray());
@@ -265,7 +258,7 @@ void TestCircuit::fileLinesBothWays()
     const Circuit back = CircuitFromLines(read);
     QCOMPARE(back.qubitCount, QByteArray("2"));
     QCOMPARE(CircuitTextLines(back).mid(2), CircuitTextLines(circuit).mid(2));
-    QCOMPARE(CircuitFileBytes(back), bytes);
+    QCOMPARE(CircuitAsFileBytes(back), bytes);
     // Nothing chosen: a read circuit is texts only.
     QCOMPARE(back.cell(0, 0).gateItem, -1);
     QCOMPARE(back.stateItems[0], -1);
@@ -279,12 +272,12 @@ void TestCircuit::fileLinesBothWays()
 
 void TestCircuit::fileBytesNeedIntegerCounts()
 {
-    QCOMPARE(ErrorRaisedBy([] { CircuitFileBytes(circuitOf("two", "x")); }),
+    QCOMPARE(ErrorRaisedBy([] { CircuitAsFileBytes(circuitOf("two", "x")); }),
              QStringLiteral("ConvertError: 'two' is not a valid integer value"));
-    QCOMPARE(ErrorRaisedBy([] { CircuitFileBytes(circuitOf("2", "x")); }),
+    QCOMPARE(ErrorRaisedBy([] { CircuitAsFileBytes(circuitOf("2", "x")); }),
              QStringLiteral("ConvertError: 'x' is not a valid integer value"));
     // Not range-checked: what was saved can be opened and reported there.
-    QVERIFY(CircuitFileBytes(circuitOf("99", "-1")).startsWith("99\r\n-1\r\n"));
+    QVERIFY(CircuitAsFileBytes(circuitOf("99", "-1")).startsWith("99\r\n-1\r\n"));
 }
 
 void TestCircuit::readsFileLines()
@@ -344,7 +337,80 @@ void TestCircuit::keptCutLines()
         if (number > 2) // a cut count is read as it is, and never named
             lines[number - 1] = QByteArray(kMaxTextLength, '1');
     }
-    QCOMPARE(KeptCutLines(CircuitFromLines(lines), cut), kept);
+    Circuit circuit = CircuitFromLines(lines);
+    CutToDimensions(circuit);
+    QCOMPARE(KeptCutLines(circuit, cut), kept);
+}
+
+void TestCircuit::readAsOpenReads_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QList<int>>("kept");
+
+    const QByteArray longText(kMaxTextLength + 9, 'L');
+    QByteArrayList lines = CircuitTextLines(circuitOf("2", "3", {"|1>"}, {{"45:H", "7:x"}}));
+    lines[10] = longText; // cell (0, 0)'s phase: kept
+    lines[99] = longText; // outside 2 x 3: reset, not told
+    lines[2] = longText; // qubit 0's state
+    const auto fileOf = [](QByteArrayList lines) { return lines.join("\r\n") + "\r\n"; };
+    QTest::newRow("opens, cut lines kept and reset")
+        << fileOf(lines) << "nothing" << QList<int> {3, 11};
+    QByteArrayList noInteger = lines;
+    noInteger[0] = "two";
+    QTest::newRow("qubits no integer: refused after the texts")
+        << fileOf(noInteger) << "ConvertError: 'two' is not a valid integer value" << QList<int> {};
+    QByteArrayList tooMany = lines;
+    tooMany[1] = "$11";
+    QTest::newRow("too many steps")
+        << fileOf(tooMany) << "RangeError: '$11' is not a valid number of steps: it must be 0 to 16"
+        << QList<int> {};
+    QTest::newRow("empty file") << QByteArray() << "ConvertError: '' is not a valid integer value"
+                                << QList<int> {};
+    QTest::newRow("short file, counts only") << QByteArray("1\r\n0") << "nothing" << QList<int> {};
+}
+
+// Open's reading as one value: the texts as read, whatever the counts say;
+// the refusal kept for the caller to raise once it has set them; the
+// circuit cut to its dimensions and the cut lines it still holds.
+void TestCircuit::readAsOpenReads()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    QFETCH(QList<int>, kept);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.orv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(bytes) == bytes.size());
+    file.close();
+
+    const OpenedCircuit fromFile = ReadOpenedCircuit(path);
+    const OpenedCircuit inMemory = ReadOpenedCircuit(bytes);
+    for (const OpenedCircuit *opened : {&fromFile, &inMemory}) {
+        QCOMPARE(CircuitTextLines(opened->texts), ReadCircuitFileLines(bytes));
+        QCOMPARE(ErrorRaisedBy([opened] { opened->raiseRefusal(); }), refusal);
+        QCOMPARE(opened->refused(), refusal != QLatin1String("nothing"));
+        QCOMPARE(opened->keptCutLines, kept);
+        if (opened->refused())
+            continue;
+        Circuit cut = opened->texts;
+        const Dimensions dimensions = CutToDimensions(cut);
+        QCOMPARE(CircuitTextLines(opened->circuit), CircuitTextLines(cut));
+        QCOMPARE(opened->circuit.cell(1, 15).gateItem, 0);
+        QCOMPARE(opened->dimensions.qubits, dimensions.qubits);
+        QCOMPARE(opened->dimensions.steps, dimensions.steps);
+        QCOMPARE(CircuitAsFileBytes(opened->circuit, opened->dimensions),
+                 CircuitAsFileBytes(opened->circuit));
+    }
+}
+
+void TestCircuit::readAsOpenRaisesOnlyAFailedRead()
+{
+    QTemporaryDir dir;
+    QCOMPARE(ErrorRaisedBy([&dir] { ReadOpenedCircuit(dir.filePath(QStringLiteral("none.orv"))); }),
+             QStringLiteral("InOutError: File not found"));
 }
 
 void TestCircuit::cutLinesText_data()

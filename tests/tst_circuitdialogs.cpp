@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <pwd.h>
@@ -251,6 +254,8 @@ private Q_SLOTS:
     void cancelOfAFreshDialogDropsItsPick_data();
     void cancelOfAFreshDialogDropsItsPick();
     void dialogsRememberApart();
+    void detailColumnsShowWhole_data();
+    void detailColumnsShowWhole();
 
 private:
     QWidget m_window;
@@ -662,6 +667,69 @@ void TestCircuitDialogs::dialogsRememberApart()
     QCOMPARE(hands.opened.at(3),
              (DialogView {canonical(dir.filePath(QStringLiteral("out"))), QStringLiteral("d.orv"),
                           kCircuitFiles}));
+}
+
+void TestCircuitDialogs::detailColumnsShowWhole_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("save") << true;
+    QTest::newRow("open") << false;
+}
+
+void TestCircuitDialogs::detailColumnsShowWhole()
+{
+    QFETCH(bool, save);
+
+    // What a folder of circuits holds after a Run: a folder, a circuit and
+    // the export's text files, whose size and type are the longest texts.
+    ScopedWorkingDirectory dir;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+    writeCircuit(dir.filePath(QStringLiteral("c.orv")), QStringLiteral("7"));
+    WriteFileBytes(dir.filePath(QStringLiteral("QuantReg.txt")), QByteArray(721, '0'));
+    // The window's own, in the window's font; as a new user meets it, with
+    // no column widths that Qt kept from before.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+        .remove(QStringLiteral("FileDialog/treeViewHeader"));
+    MainWindow form;
+    QFileDialog *dialog = save ? form.saveDialog() : form.openDialog();
+    dialog->setDirectory(dir.path());
+    dialog->selectNameFilter(kAllFiles);
+
+    QStringList cut;
+    bool looked = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *shown = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(shown);
+        const auto closing = qScopeGuard([shown] { shown->reject(); });
+        auto *details = shown->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(details && details->isVisible()); // Qt's default view
+        const QModelIndex text = listed(*details, QStringLiteral("QuantReg.txt"));
+        QVERIFY(text.isValid());
+        // Its size and type are read apart from its name.
+        QTRY_VERIFY(!text.siblingAtColumn(2).data().toString().isEmpty());
+        QTRY_VERIFY(!text.siblingAtColumn(1).data().toString().isEmpty());
+        QCoreApplication::processEvents();
+        const QHeaderView *header = details->header();
+        int across = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            const int width = header->sectionSize(column);
+            across += width;
+            if (column == 0)
+                continue;
+            // The widest of its entries as the view draws them.
+            const QAbstractItemView *view = details;
+            if (view->sizeHintForColumn(column) > width || header->sectionSizeHint(column) > width)
+                cut << text.siblingAtColumn(column).data().toString();
+        }
+        // Every column in view at the dialog's opening size, the name's too.
+        QVERIFY2(across <= details->viewport()->width(), qPrintable(QString::number(across)));
+        QVERIFY(header->sectionSize(0)
+                >= details->fontMetrics().horizontalAdvance(QStringLiteral("QuantLinstp.txt")));
+        looked = true;
+    });
+    dialog->exec();
+    QVERIFY(looked);
+    QCOMPARE(cut, QStringList());
 }
 
 QTEST_MAIN(TestCircuitDialogs)

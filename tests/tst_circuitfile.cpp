@@ -432,11 +432,21 @@ void TestCircuitFile::badCountsLeaveCellsDisabled()
     SheetFixture fixture;
     ClearSheetForOpen(fixture.sheet);
     const int descriptors = OpenDescriptorCount();
+    QByteArrayList textsWhileBoxShows;
+    dialogs.onShow = [&](const ScriptedDialogs::Shown &) {
+        textsWhileBoxShows
+            = QByteArrayList {TextCodec::encode(fixture.sheet.qubitCount->currentText()),
+                              TextCodec::encode(fixture.sheet.stepCount->currentText())}
+            + textsOf(fixture.sheet);
+    };
     RunCommand(&fixture.window, [&] { LoadCircuitFile(fixture.sheet, path, &fixture.window); });
+    dialogs.onShow = nullptr;
 
     QCOMPARE(dialogs.errors(), QStringList {error});
     QVERIFY(dialogs.informations().isEmpty()); // no "Load  done"
     QCOMPARE(OpenDescriptorCount(), descriptors);
+    // The texts stand when the refusal's box shows.
+    QCOMPARE(textsWhileBoxShows, padded(lines));
     // Every text was set before the counts were read; nothing was hidden.
     QByteArrayList expected = padded(lines);
     QCOMPARE(TextCodec::encode(fixture.sheet.qubitCount->currentText()), expected.takeFirst());

@@ -3,12 +3,13 @@
 #include "circuit/PictureRules.h"
 #include "files/CircuitFile.h"
 #include "files/CircuitPicture.h"
-#include "sheet/DetachedSheet.h"
 #include "sheet/SheetOperations.h"
+#include "support/DetachedSheet.h"
 #include "support/FolderSnapshot.h"
 #include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
+#include "support/SheetPicture.h"
 #include "text/Errors.h"
 #include "text/TextCodec.h"
 
@@ -170,6 +171,8 @@ private Q_SLOTS:
     void pdfIsTheSameDrawing_data();
     void pdfIsTheSameDrawing();
     void texStructure();
+    void texLinesCrossNoBoxTheyDoNotJoin_data();
+    void texLinesCrossNoBoxTheyDoNotJoin();
     void texKeepsTextsAsTyped();
 
     void formatFromExtension_data();
@@ -253,12 +256,14 @@ void TestCircuitPicture::readsTheCircuitAsRunExportsIt()
 void TestCircuitPicture::reportsWhatRunWouldRefuse()
 {
     const CircuitPicture refused = openPicture(circuitPath(QStringLiteral("refused")));
-    // Run's order: qubit 1 first, left to right.
+    // What Run says: the first refused phase in its order (qubit 1 first,
+    // left to right), where its phase file ends; every one is drawn red.
     QCOMPARE(refused.problems,
-             QStringList({QStringLiteral("Must Be Number Between -360 and 360!"),
-                          QStringLiteral("'abc' is not a valid integer value."),
-                          QStringLiteral("Must Be Number Between -360 and 360!"),
-                          QStringLiteral("'5 ' is not a valid integer value.")}));
+             QStringList({QStringLiteral("Must Be Number Between -360 and 360!")}));
+    int red = 0;
+    for (const PictureCell &cell : refused.cells)
+        red += cell.refused ? 1 : 0;
+    QCOMPARE(red, 4);
 
     const CircuitPicture states = openPicture(circuitPath(QStringLiteral("states")));
     QVERIFY(states.problems.isEmpty());
@@ -575,7 +580,7 @@ static CircuitPicture widestCharacters()
     circuit.cell(1, 1).gate = "Cntr";
     circuit.cell(0, 2).gate = QByteArray(12, '\x8C');
     circuit.cell(1, 2).gate = QByteArray(12, '\x9C');
-    return ReadCircuitPicture(circuit, QStringLiteral("widest.orv"));
+    return CircuitAsPicture(circuit, QStringLiteral("widest.orv"));
 }
 
 void TestCircuitPicture::inkLiesInItsBoxesAndNowhereElse_data()
@@ -624,7 +629,7 @@ void TestCircuitPicture::checkInk(const QImage &image, const PictureLayout &layo
         QVERIFY(layout.wireY(r) > layout.wireY(r - 1));
     // Without steps, one empty step's wire, as TeX draws it.
     QCOMPARE(layout.wireRight() - layout.wireLeft(),
-             std::max(drawing.steps(), 1) * layout.columnWidth());
+             std::max(drawing.columns(), 1) * layout.columnWidth());
 
     InkRegions allowed;
     InkRegions red;
@@ -643,12 +648,13 @@ void TestCircuitPicture::checkInk(const QImage &image, const PictureLayout &layo
             const QRectF mark = layout.markRect(r, s);
             const QRectF name = layout.nameRect(r, s);
             const QRectF phase = layout.phaseRect(r, s);
-            const double left = layout.columnCentre(s) - layout.columnWidth() / 2;
+            const double left = layout.cellCentre(r, s) - layout.columnWidth() / 2;
             const double right = left + layout.columnWidth();
             QCOMPARE(mark.isNull(), cell.mark == Mark::Wire);
             if (!mark.isNull()) {
                 // Inside its own step, centred on its wire.
                 QVERIFY(mark.left() > left && mark.right() < right);
+                QCOMPARE(mark.center().x(), layout.cellCentre(r, s));
                 QCOMPARE(mark.center().y(), y);
                 allowed.add(QStringLiteral("mark ") + cellName(r, s), scaled(mark));
             }
@@ -663,7 +669,7 @@ void TestCircuitPicture::checkInk(const QImage &image, const PictureLayout &layo
                 } else {
                     // Below its wire and right of its step's line.
                     QVERIFY(phase.top() > y + 2);
-                    QVERIFY(phase.left() > layout.columnCentre(s) + 2);
+                    QVERIFY(phase.left() > layout.cellCentre(r, s) + 2);
                     QVERIFY(phase.bottom() < y + (layout.wireY(1) - layout.wireY(0)) / 2);
                     allowed.add(QStringLiteral("phase ") + cellName(r, s), scaled(phase));
                 }
@@ -676,7 +682,7 @@ void TestCircuitPicture::checkInk(const QImage &image, const PictureLayout &layo
         if (const auto &link = drawing.link(s)) {
             const double from = layout.wireY(link->topRow);
             allowed.add(QStringLiteral("line of step %1").arg(s),
-                        scaled(QRectF(layout.columnCentre(s), from, 0,
+                        scaled(QRectF(layout.columnCentre(drawing.linkColumn(s)), from, 0,
                                       layout.wireY(link->bottomRow) - from)));
         }
     }
@@ -693,6 +699,27 @@ void TestCircuitPicture::checkInk(const QImage &image, const PictureLayout &layo
                          qPrintable(QStringLiteral("red at %1, %2").arg(x).arg(y)));
         }
     }
+    // No line through a box it does not join: just above and below such a
+    // box, at its centre, no ink. Only the gates whose names say they are
+    // controlled may lie on a step's line, and only when they are joined.
+    static const QStringList onLines
+        = {QStringLiteral("CN"), QStringLiteral("CCN"), QStringLiteral("CPh"),
+           QStringLiteral("Ft1"), QStringLiteral("Ft2")};
+    for (int r = 0; r < drawing.rows(); ++r) {
+        for (int s = 0; s < drawing.steps(); ++s) {
+            const DrawnCell &cell = drawing.cell(r, s);
+            if (!cell.hasBox()
+                || (cell.joined && cell.mark == Mark::Box && onLines.contains(cell.text)))
+                continue;
+            const QRectF box = scaled(layout.markRect(r, s));
+            const int x = int(box.center().x());
+            for (const double from : {box.top() - 5 * scale, box.bottom() + 2 * scale}) {
+                QVERIFY2(!InkRegions::hasInk(image, QRect(x - 1, int(from), 3, int(3 * scale))),
+                         qPrintable(QStringLiteral("a line through the box of ") + cellName(r, s)));
+            }
+        }
+    }
+
     const QString empty = allowed.emptyRegion(image);
     QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("no ink in ") + empty));
     for (int r = 0; r < drawing.rows(); ++r) {
@@ -825,9 +852,13 @@ static QList<CircuitPicture> everyCharacter()
             cell.refused = true;
         }
         picture.name += QStringLiteral("\uFFFE\uFFFF") + QChar(0xD800) + QStringLiteral(".orv");
-        // A Cntr row, so the phases beside dots hold them too.
-        for (int s = 0; s < 16; s += 2)
+        // A Cntr row over CN targets, so the phases beside dots and targets
+        // hold them too.
+        for (int s = 0; s < 16; s += 2) {
             picture.cells[7 * 16 + s].shape = Shape::Control;
+            picture.cells[6 * 16 + s].shape = Shape::Box;
+            picture.cells[6 * 16 + s].text = QStringLiteral("CN");
+        }
         pictures << picture;
     }
     return pictures;
@@ -988,17 +1019,20 @@ void TestCircuitPicture::texKeepsTextsAsTyped()
         = {"--5", "1---2", "!-?-", "-,-", "'5'", "``a''", "\"b\"", "!`?`"};
     Circuit circuit;
     circuit.qubitCount = QByteArray::number(texts.size());
-    circuit.stepCount = "2";
+    circuit.stepCount = "3";
     for (int q = 0; q < texts.size(); ++q) {
-        // Beside a dot, and in a typo's box.
-        circuit.cell(q, 0).gate = "Cntr";
-        circuit.cell(q, 0).phase = texts[q];
-        circuit.cell(q, 1).gate = "x" + texts[q];
+        // Beside a dot (the Cntr of even qubits in step 0, of odd ones in
+        // step 1, each step's dots joined to a CN), and in a typo's box.
+        circuit.cell(q, q % 2).gate = "Cntr";
+        circuit.cell(q, q % 2).phase = texts[q];
+        circuit.cell(q, 2).gate = "x" + texts[q];
     }
+    circuit.cell(0, 1).gate = "CN";
+    circuit.cell(1, 0).gate = "CN";
     QTemporaryDir dir;
     WriteFileBytes(
         dir.filePath(QStringLiteral("typed.tex")),
-        quantikzDocument(PictureTex(ReadCircuitPicture(circuit, QStringLiteral("typed.orv")))));
+        quantikzDocument(PictureTex(CircuitAsPicture(circuit, QStringLiteral("typed.orv")))));
     const QByteArray failure = compileFails(dir.path(), QStringLiteral("typed.tex"));
     QVERIFY2(failure.isEmpty(), failure.constData());
     QProcess text;
@@ -1030,7 +1064,8 @@ void TestCircuitPicture::texStructure()
     QCOMPARE(rows.size(), picture.qubits);
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList cells = rows[i].split(QStringLiteral(" & "));
-        // Label, one cell per step, the wire's end.
+        // Label, one cell per step (no step here is drawn in two parts), the
+        // wire's end.
         QCOMPARE(cells.size(), picture.steps + 2);
         QCOMPARE(cells.first(), QStringLiteral("\\lstick{%1}").arg(picture.qubits - 1 - i));
         QVERIFY(rows[i].endsWith(i + 1 < rows.size() ? QStringLiteral("\\qw \\\\")
@@ -1046,9 +1081,77 @@ void TestCircuitPicture::texStructure()
              QStringLiteral("\\gate{\\begin{array}{c}\\mathrm{Ph}\\\\ \\mbox{90}\\end{array}}"));
     QCOMPARE(rows[2].split(QStringLiteral(" & "))[2], QStringLiteral("\\control{} \\vqw{1}"));
     QCOMPARE(rows[3].split(QStringLiteral(" & "))[2], QStringLiteral("\\targ{}"));
-    // Step 2: a lone Cntr's phase below and right of it.
+    // Step 2: a lone Cntr is a box, its phase in it.
     QCOMPARE(rows[1].split(QStringLiteral(" & "))[3],
-             QStringLiteral("\\control[label={[label distance=1mm]below right:\\mbox{30}}]{}"));
+             QStringLiteral("\\gate{\\begin{array}{c}\\mathrm{Cntr}\\\\ \\mbox{30}\\end{array}}"));
+
+    // A step whose line would pass a box it does not join: two columns, the
+    // box first, then the line.
+    const CircuitPicture rules = openPicture(circuitPath(QStringLiteral("rules")));
+    const QStringList ruleRows
+        = QString::fromUtf8(PictureTex(rules)).split(QLatin1Char('\n')).mid(2, rules.qubits);
+    const QStringList top = ruleRows[0].split(QStringLiteral(" & "));
+    QCOMPARE(top.size(), PictureDrawing(rules, {}).columns() + 2);
+    // Step 1, top down: CCN, empty, Cntr, H, Cntr.
+    const auto cellsOf
+        = [&](int row) { return ruleRows[row].split(QStringLiteral(" & ")).mid(2, 2); };
+    QCOMPARE(cellsOf(0),
+             QStringList({QStringLiteral("\\qw"), QStringLiteral("\\targ{} \\vqw{4}")}));
+    QCOMPARE(cellsOf(3),
+             QStringList({QStringLiteral("\\gate{\\mathrm{H}}"), QStringLiteral("\\qw")}));
+    QCOMPARE(cellsOf(4), QStringList({QStringLiteral("\\qw"), QStringLiteral("\\control{}")}));
+}
+
+void TestCircuitPicture::texLinesCrossNoBoxTheyDoNotJoin_data()
+{
+    QTest::addColumn<QString>("circuit");
+    QTest::addColumn<bool>("top");
+    for (const QString &circuit : kCircuits) {
+        for (const bool top : {false, true})
+            QTest::addRow("%s%s", qPrintable(circuit), top ? ", qubit 0 on top" : "")
+                << circuit << top;
+    }
+}
+
+// In the TeX, the line of a \vqw{k} runs down k rows of its column: the
+// cells it reaches are dots, targets or the boxes of the gates whose names
+// say they are controlled, and no other box.
+void TestCircuitPicture::texLinesCrossNoBoxTheyDoNotJoin()
+{
+    QFETCH(QString, circuit);
+    QFETCH(bool, top);
+    const CircuitPicture picture = openPicture(circuitPath(circuit));
+    const QStringList lines
+        = QString::fromUtf8(PictureTex(picture, PictureOptions {top, {}, false})).split(u'\n');
+    QList<QStringList> rows;
+    for (const QString &line : lines.mid(2, picture.qubits))
+        rows << line.split(QStringLiteral(" & "));
+    static const QRegularExpression reach(QStringLiteral("\\\\vqw\\{(\\d+)\\}"));
+    static const QRegularExpression joinable(
+        QStringLiteral("^(\\\\control|\\\\targ|\\\\gate\\{(\\\\begin\\{array\\}\\{c\\})?"
+                       "\\\\mathrm\\{(CN|CCN|CPh|Ft1|Ft2)\\})"));
+    int lineCount = 0;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        for (qsizetype c = 0; c < rows[r].size(); ++c) {
+            const QRegularExpressionMatch match = reach.match(rows[r][c]);
+            if (!match.hasMatch())
+                continue;
+            ++lineCount;
+            QVERIFY2(joinable.match(rows[r][c]).hasMatch(), qPrintable(rows[r][c]));
+            const int down = match.captured(1).toInt();
+            QVERIFY(r + down < rows.size());
+            for (qsizetype below = r + 1; below <= r + down; ++below) {
+                const QString &cell = rows[below][c];
+                QVERIFY2(!cell.contains(QLatin1String("\\gate")) || joinable.match(cell).hasMatch(),
+                         qPrintable(
+                             QStringLiteral("the line of column %1 crosses %2").arg(c).arg(cell)));
+            }
+            QVERIFY2(joinable.match(rows[r + down][c]).hasMatch(), qPrintable(rows[r + down][c]));
+        }
+    }
+    // The rules' circuit has lines of every kind.
+    if (circuit == QLatin1String("rules"))
+        QVERIFY(lineCount >= 5);
 }
 
 void TestCircuitPicture::formatFromExtension_data()
@@ -1128,13 +1231,13 @@ void TestCircuitPicture::commandLine_data()
 
     const auto args
         = [](const QByteArray &text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
-    const QByteArray refused("calvex: refused.orv: Must Be Number Between -360 and 360!\n"
-                             "calvex: refused.orv: 'abc' is not a valid integer value.\n"
-                             "calvex: refused.orv: Must Be Number Between -360 and 360!\n"
-                             "calvex: refused.orv: '5 ' is not a valid integer value.\n");
+    // Run's message, as --export says it: Run stops at the first.
+    const QByteArray refused("calvex: refused.orv: Must Be Number Between -360 and 360!\n");
     const QByteArray usage("Usage: calvex [FILE]\n"
                            "       calvex --export FILE... [--output DIR]\n"
-                           "       calvex --picture FILE [--output OUT]\n"
+                           "       calvex --picture FILE [--output OUT] [--background COLOR]\n"
+                           "              [--qubit0 top|bottom] [--standalone]\n"
+                           "       calvex --qasm FILE... [--output OUT|DIR] [--strict]\n"
                            "       calvex --help | --version\n");
 
     QTest::newRow("FILE's name with .svg")
@@ -1164,7 +1267,7 @@ void TestCircuitPicture::commandLine_data()
     // A circuit file whose name ends in a picture's extension is never
     // drawn over, however its name is spelled or linked.
     const QByteArray replaces("calvex: %1: The picture would replace the circuit file; "
-                              "name another with --output\n");
+                              "name another with --output.\n");
     QTest::newRow("FILE's own .svg name: FILE kept")
         << args("--picture circuit.svg") << 1 << QByteArray(replaces).replace("%1", "circuit.svg")
         << QString() << QString();
@@ -1182,7 +1285,10 @@ void TestCircuitPicture::commandLine_data()
         << QString();
     QTest::newRow("OUT in a missing folder")
         << args("--picture two-by-three.orv -o no/two.svg") << 1
-        << QByteArray("calvex: no/two.svg: Invalid filename.\n") << QString() << QString();
+        << QByteArray("calvex: no: No such folder.\n") << QString() << QString();
+    QTest::newRow("OUT in a folder that is a file")
+        << args("--picture two-by-three.orv -o two-by-three.orv/two.svg") << 1
+        << QByteArray("calvex: two-by-three.orv: Not a folder.\n") << QString() << QString();
     QTest::newRow("no FILE") << args("--picture") << 2
                              << "calvex: --picture needs a FILE.\n" + usage << QString()
                              << QString();

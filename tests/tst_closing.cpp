@@ -46,8 +46,9 @@ struct Change
 
 // Steps: accept, type (a phase in cell (0,0)), untype (its last character
 // removed), state (an initial state chosen), count (a qubit count that is no
-// integer), run, save, open, new, reset, open-cancel (Open confirmed, its
-// dialog cancelled).
+// integer), run, save, open, open-every-byte (a file with every byte, counts
+// not in plain decimal and a cut line), new, reset, open-cancel (Open
+// confirmed, its dialog cancelled).
 const Change kChanges[] = {
     {"no change", "", false},
     {"dimensions accepted: the hidden gates become I", "accept", true},
@@ -59,6 +60,7 @@ const Change kChanges[] = {
     {"typed, then saved", "accept type save", false},
     {"typed after a save", "accept type save type", true},
     {"opened", "open", false},
+    {"opened: every byte, counts no save writes, a cut line", "open-every-byte", false},
     {"typed after an open", "open type", true},
     {"typed, then New", "accept type new", false},
     {"typed, then Reset all", "accept type reset", false},
@@ -181,6 +183,21 @@ void TestClosing::apply(const QString &steps)
             opened.qubitCount = "2";
             opened.stepCount = "3";
             opened.states[0] = "|1>";
+            WriteFileBytes(circuit, CircuitFileOf(opened));
+            m_dialogs->nextFilePath = circuit;
+            m_form->OpenClick();
+        } else if (step == QLatin1String("open-every-byte")) {
+            // What the sheet holds once opened is what Save would write,
+            // whatever the file held: nothing then is unsaved.
+            Circuit opened = BlankCircuit("08", "$10");
+            QByteArray everyByte;
+            for (int b = 0; b < 256; ++b) {
+                if (b != '\r' && b != '\n')
+                    everyByte.append(char(b));
+            }
+            opened.cell(0, 0).phase = everyByte;
+            opened.cell(7, 15).gate = everyByte;
+            opened.states[2] = QByteArray(kMaxTextLength + 3, 'z');
             WriteFileBytes(circuit, CircuitFileOf(opened));
             m_dialogs->nextFilePath = circuit;
             m_form->OpenClick();

@@ -1,12 +1,15 @@
+#include "circuit/CircuitLines.h"
+#include "circuit/Qasm.h"
+#include "commandline/CommandLine.h"
 #include "files/Export.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
+#include "support/ByteNamedFiles.h"
 #include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
 #include "text/Errors.h"
 #include "text/Version.h"
-#include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/Startup.h"
 
@@ -15,11 +18,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
 #include <memory>
+
+#include <sys/stat.h>
 
 // The command line, run as a user runs it: the program itself, started
 // without any display, against what the window does with the same files.
@@ -35,7 +43,9 @@ const std::array<const char *, 4> kFiles
 const QByteArray kEarlier("earlier");
 const QByteArray kUsage("Usage: calvex [FILE]\n"
                         "       calvex --export FILE... [--output DIR]\n"
-                        "       calvex --picture FILE [--output OUT]\n"
+                        "       calvex --picture FILE [--output OUT] [--background COLOR]\n"
+                        "              [--qubit0 top|bottom] [--standalone]\n"
+                        "       calvex --qasm FILE... [--output OUT|DIR] [--strict]\n"
                         "       calvex --help | --version\n");
 // A literal expectation a row leaves to the window alone.
 const QByteArray kAsTheWindow("<as the window>");
@@ -80,6 +90,7 @@ struct WindowRun
 {
     QByteArray out;
     QByteArray err;
+    bool refused = false; // Run refused a phase
 };
 
 WindowRun runInWindow(const QString &path, const QString &name)
@@ -102,6 +113,7 @@ WindowRun runInWindow(const QString &path, const QString &name)
         else if (box.kind == QLatin1String("information")
                  && box.text != QLatin1String("Load  done"))
             result.err += prefix + box.text.toUtf8() + '\n';
+        result.refused = result.refused || box.text == QLatin1String(kPhaseRangeMessage);
     }
     auto *status = window.findChild<StatusPanels *>(QStringLiteral("StatusBar1"));
     if (status->panelText(0) == QLatin1String("Export to text files done"))
@@ -144,29 +156,41 @@ private Q_SLOTS:
     void severalFiles();
     void usage_data();
     void usage();
+    void modesWithoutAWindowSayAlike_data();
+    void modesWithoutAWindowSayAlike();
     void noDisplay_data();
     void noDisplay();
     void fullStandardOutput_data();
     void fullStandardOutput();
     void exportFileFails_data();
     void exportFileFails();
+    void pictureFileFails_data();
+    void pictureFileFails();
     void editorOpensTheFile_data();
     void editorOpensTheFile();
-    void windowPartMissing_data();
-    void windowPartMissing();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
+    void qasm_data();
+    void qasm();
 
 private:
     std::unique_ptr<ScopedWorkingDirectory> m_dir;
+    std::unique_ptr<QTemporaryDir> m_state;
 };
 
 void TestCommandLine::init()
 {
     m_dir = std::make_unique<ScopedWorkingDirectory>();
+    // The editor keeps what a refused file left in its window as a recovery
+    // copy: in a state folder of each case's own, offered to nothing else.
+    m_state = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
 }
 
 void TestCommandLine::cleanup()
 {
     m_dir.reset();
+    m_state.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -190,9 +214,13 @@ void TestCommandLine::exportsAsTheWindow_data()
         << QByteArray() << 0;
     QTest::newRow("no qubits") << "zero-qubits" << QByteArray("c.orv: No auto fill\n")
                                << QByteArray() << 0;
-    // Refused, then the gates still run: both lines, and a failure.
+    // Refused, then the gates still run: both lines, and a failure. The
+    // window's status panel shows the gate count alone; the line says what
+    // was written, where the phases stopped and what was filled.
     QTest::newRow("a refused phase")
-        << "phase-out-of-range" << QByteArray("c.orv:  and 2 CBB set to default\n")
+        << "phase-out-of-range"
+        << QByteArray("c.orv: the four files written, QuantPhase.txt stopping before the refused "
+                      "phase at qubit 0, step 1; 1 EDB and 2 CBB set to default\n")
         << QByteArray("calvex: c.orv: Must Be Number Between -360 and 360!\n") << 1;
     QTest::newRow("a phase that is not an integer")
         << "phase-not-integer" << QByteArray()
@@ -236,7 +264,10 @@ void TestCommandLine::exportsAsTheWindow()
     const Outcome program = runProgram({QStringLiteral("--export"), name}, fromCommandLine);
 
     QCOMPARE(program.status, status);
-    QCOMPARE(program.out, window.out);
+    if (window.refused)
+        QCOMPARE(window.out, QByteArray("c.orv:  and 2 CBB set to default\n"));
+    else
+        QCOMPARE(program.out, window.out);
     QCOMPARE(program.err, window.err);
     QCOMPARE(exportOf(fromCommandLine), exportOf(inWindow));
     QCOMPARE(program.out, out);
@@ -258,9 +289,11 @@ void TestCommandLine::severalFiles_data()
         QStringLiteral("c/z.orv=phase-out-of-range"), QStringLiteral("d/w.orv=full-grid")};
     const QStringList fourFiles {QStringLiteral("a/x.orv"), QStringLiteral("b/y.orv"),
                                  QStringLiteral("c/z.orv"), QStringLiteral("d/w.orv")};
-    const QStringList fourOut {QStringLiteral("a/x.orv: 1 EDB and 2 CBB set to default"),
-                               QStringLiteral("c/z.orv:  and 2 CBB set to default"),
-                               QStringLiteral("d/w.orv: No auto fill")};
+    const QStringList fourOut {
+        QStringLiteral("a/x.orv: 1 EDB and 2 CBB set to default"),
+        QStringLiteral("c/z.orv: the four files written, QuantPhase.txt stopping before the "
+                       "refused phase at qubit 0, step 1; 1 EDB and 2 CBB set to default"),
+        QStringLiteral("d/w.orv: No auto fill")};
     const QStringList fourErr {
         QStringLiteral("calvex: b/y.orv: 'x' is not a valid integer value."),
         QStringLiteral("calvex: c/z.orv: Must Be Number Between -360 and 360!")};
@@ -301,7 +334,7 @@ void TestCommandLine::severalFiles_data()
         << QStringList {QStringLiteral("a/x.orv=two-by-three")}
         << QStringList {QStringLiteral("--export"), QStringLiteral("a/x.orv"),
                         QStringLiteral("--output"), QStringLiteral("nowhere")}
-        << QStringList() << QStringList {QStringLiteral("calvex: nowhere: No such folder")} << 1
+        << QStringList() << QStringList {QStringLiteral("calvex: nowhere: No such folder.")} << 1
         << QStringList {QStringLiteral("a=")};
     // As the window's Open of an empty name, not the folder started in.
     QTest::newRow("an empty FILE names no file")
@@ -314,7 +347,7 @@ void TestCommandLine::severalFiles_data()
         << QStringList {QStringLiteral("a/x.orv=two-by-three")}
         << QStringList {QStringLiteral("--export"), QStringLiteral("a/x.orv"),
                         QStringLiteral("--output"), QStringLiteral("a/x.orv")}
-        << QStringList() << QStringList {QStringLiteral("calvex: a/x.orv: Not a folder")} << 1
+        << QStringList() << QStringList {QStringLiteral("calvex: a/x.orv: Not a folder.")} << 1
         << QStringList {QStringLiteral("a=")};
     QTest::newRow("Qt's own options are no files, and need no display")
         << QStringList {QStringLiteral("a/x.orv=one-by-one")}
@@ -387,7 +420,14 @@ void TestCommandLine::usage_data()
                         << QByteArray("calvex " CALVEX_VERSION "\n") << QByteArray();
     QTest::newRow("an unknown option")
         << QStringList {QStringLiteral("--bogus"), QStringLiteral("c.orv")} << 2 << QByteArray()
-        << "calvex: Unknown option 'bogus'.\n" + kUsage;
+        << "calvex: Unknown option '--bogus'.\n" + kUsage;
+    QTest::newRow("an unknown option of one dash, with a value")
+        << QStringList {QStringLiteral("c.orv"), QStringLiteral("-bogus=3")} << 2 << QByteArray()
+        << "calvex: Unknown option '-bogus'.\n" + kUsage;
+    QTest::newRow("two unknown options, as typed")
+        << QStringList {QStringLiteral("---x"), QStringLiteral("-y"), QStringLiteral("--"),
+                        QStringLiteral("--z")}
+        << 2 << QByteArray() << "calvex: Unknown options: '---x', '-y'.\n" + kUsage;
     QTest::newRow("an option of Qt's own without its value")
         << QStringList {QStringLiteral("c.orv"), QStringLiteral("-style")} << 2 << QByteArray()
         << "calvex: Missing value after '-style'.\n" + kUsage;
@@ -405,7 +445,7 @@ void TestCommandLine::usage_data()
     } << 2 << QByteArray() << "calvex: --output needs a folder.\n" + kUsage;
     QTest::newRow("--output without --export")
         << QStringList {QStringLiteral("c.orv"), QStringLiteral("-o"), QStringLiteral("out")} << 2
-        << QByteArray() << "calvex: --output goes with --export or --picture.\n" + kUsage;
+        << QByteArray() << "calvex: --output goes with --export, --picture or --qasm.\n" + kUsage;
     QTest::newRow("two files for the editor")
         << QStringList {QStringLiteral("a.orv"), QStringLiteral("b.orv")} << 2 << QByteArray()
         << "calvex: The editor opens one FILE; --export takes several.\n" + kUsage;
@@ -430,9 +470,75 @@ void TestCommandLine::usage()
     for (const char *name : kFiles)
         QVERIFY2(program.out.contains(name), name);
     for (const char *text :
-         {"\nOptions:\n", "  --export  ", "  -o, --output DIR  ", "  -h, --help  ",
-          "  -v, --version  ", "\nExit status:\n", "  0  ", "  1  ", "  2  "})
+         {"\nOptions:\n", "  --export  ", "  --qasm  ", "  --strict  ", "  -o, --output DIR  ",
+          "  -h, --help  ", "  -v, --version  ", "\nExit status:\n", "  0  ", "  1  ", "  2  "})
         QVERIFY2(program.out.contains(text), text);
+    // The usage, shown after every usage error too, names every option the
+    // help lists.
+    const QString help = QString::fromUtf8(program.out);
+    const QString options
+        = help.section(QStringLiteral("\nOptions:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    const QRegularExpression listed(QStringLiteral("^  (?:-\\w, )?(--[\\w-]+)"),
+                                    QRegularExpression::MultilineOption);
+    int named = 0;
+    for (const QRegularExpressionMatch &option : listed.globalMatch(options)) {
+        ++named;
+        QVERIFY2(QString::fromUtf8(kUsage).contains(option.captured(1) + QLatin1Char(' '))
+                     || QString::fromUtf8(kUsage).contains(option.captured(1) + QLatin1Char('\n'))
+                     || QString::fromUtf8(kUsage).contains(option.captured(1) + QLatin1Char(']')),
+                 qPrintable(option.captured(1)));
+    }
+    QVERIFY(named >= 8);
+}
+
+void TestCommandLine::modesWithoutAWindowSayAlike_data()
+{
+    QTest::addColumn<QString>("placed"); // "path=fixture"
+    QTest::addColumn<QStringList>("exporting");
+    QTest::addColumn<QStringList>("drawing");
+    QTest::addColumn<QStringList>("translating");
+    QTest::addColumn<QByteArray>("err"); // what each says
+
+    const QString good = QStringLiteral("c.orv=two-by-three");
+    const auto args = [](const char *text) { return QString::fromLatin1(text).split(u' '); };
+    // Run's message, once, where Run stops; the picture draws every refused
+    // phase, and the translation writes nothing, but both say what Run says.
+    QTest::newRow("a refused phase")
+        << QStringLiteral("c.orv=phase-out-of-range") << args("--export c.orv")
+        << args("--picture c.orv") << args("--qasm c.orv")
+        << QByteArray("calvex: c.orv: Must Be Number Between -360 and 360!\n");
+    QTest::newRow("a phase that is not an integer")
+        << QStringLiteral("c.orv=phase-not-integer") << args("--export c.orv")
+        << args("--picture c.orv") << args("--qasm c.orv")
+        << QByteArray("calvex: c.orv: '1 ' is not a valid integer value.\n");
+    QTest::newRow("a missing output folder")
+        << good << args("--export c.orv -o nowhere") << args("--picture c.orv -o nowhere/c.svg")
+        << args("--qasm c.orv -o nowhere/c.qasm")
+        << QByteArray("calvex: nowhere: No such folder.\n");
+    QTest::newRow("an output folder that is a file")
+        << good << args("--export c.orv -o c.orv") << args("--picture c.orv -o c.orv/c.svg")
+        << args("--qasm c.orv -o c.orv/c.qasm") << QByteArray("calvex: c.orv: Not a folder.\n");
+    QTest::newRow("a folder as FILE")
+        << QStringLiteral("d/c.orv=two-by-three") << args("--export d") << args("--picture d")
+        << args("--qasm d") << QByteArray("calvex: d: Is a folder, not a circuit file.\n");
+}
+
+void TestCommandLine::modesWithoutAWindowSayAlike()
+{
+    QFETCH(QString, placed);
+    QFETCH(QStringList, exporting);
+    QFETCH(QStringList, drawing);
+    QFETCH(QStringList, translating);
+    QFETCH(QByteArray, err);
+
+    const QString path = m_dir->filePath(placed.section(QLatin1Char('='), 0, 0));
+    prepareFolder(QFileInfo(path).absolutePath());
+    placeFixture(placed.section(QLatin1Char('='), 1), path);
+    for (const QStringList &arguments : {exporting, drawing, translating}) {
+        const Outcome program = runProgram(arguments, m_dir->path());
+        QCOMPARE(program.status, 1);
+        QCOMPARE(program.err, err);
+    }
 }
 
 void TestCommandLine::noDisplay_data()
@@ -542,6 +648,44 @@ void TestCommandLine::exportFileFails_data()
         << QStringList {QLatin1String(kGatesFile)};
 }
 
+void TestCommandLine::pictureFileFails_data()
+{
+    QTest::addColumn<QString>("shell"); // run before the program, by /bin/sh
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QByteArray>("err");
+    // As --export says it: the window's words, and for a number the
+    // system's too.
+    QTest::newRow("a folder where the picture goes")
+        << QStringLiteral("mkdir c.svg") << "c.svg"
+        << QByteArray("calvex: c.svg: File access denied.\n");
+    QTest::newRow("a limit on file sizes, SVG")
+        << QStringLiteral("ulimit -f 0") << "c.svg"
+        << QByteArray("calvex: c.svg: I/O error 27 (File too large).\n");
+    QTest::newRow("a limit on file sizes, PNG")
+        << QStringLiteral("ulimit -f 0") << "c.png"
+        << QByteArray("calvex: c.png: I/O error 27 (File too large).\n");
+    QTest::newRow("a limit on file sizes, PDF")
+        << QStringLiteral("ulimit -f 0") << "c.pdf"
+        << QByteArray("calvex: c.pdf: I/O error 27 (File too large).\n");
+}
+
+void TestCommandLine::pictureFileFails()
+{
+    QFETCH(QString, shell);
+    QFETCH(QString, picture);
+    QFETCH(QByteArray, err);
+    WriteFileBytes(m_dir->filePath(QStringLiteral("c.orv")),
+                   ReadFileBytes(QDir(kFixtures).filePath(QStringLiteral("two-by-three"))));
+    const Outcome program = RunWithoutDisplay(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), shell + QStringLiteral(" && exec \"$0\" \"$@\""), kProgram,
+         QStringLiteral("--picture"), QStringLiteral("c.orv"), QStringLiteral("--output"), picture},
+        m_dir->path());
+    QCOMPARE(program.err, err);
+    QCOMPARE(program.out, QByteArray());
+    QCOMPARE(program.status, 1);
+}
+
 void TestCommandLine::exportFileFails()
 {
     QFETCH(QString, shell);
@@ -641,63 +785,236 @@ void TestCommandLine::editorOpensTheFile()
     }
 }
 
-void TestCommandLine::windowPartMissing_data()
+void TestCommandLine::namesThatAreNotUtf8_data()
 {
-    QTest::addColumn<QString>("module"); // what lies beside the program's copy; empty: nothing
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArrayList>("arguments");
     QTest::addColumn<QByteArray>("out");
-    QTest::addColumn<QString>("err"); // FOLDER: the copy's folder
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("written"); // the export's folder, or the file written
+    QTest::addColumn<QByteArray>("holding"); // what that file holds; empty: an export
 
-    // INSTALLED: where an installed program has it, from the copy's folder.
-    const QString missing = QStringLiteral("calvex: cannot load the window's part of the "
-                                           "program: no calvex-window.so in INSTALLED or FOLDER\n");
-    const QStringList png {QStringLiteral("--picture"), QStringLiteral("c.orv"),
-                           QStringLiteral("-o"), QStringLiteral("c.png")};
-    QTest::newRow("missing, the editor")
-        << QString() << QStringList() << 1 << QByteArray() << missing;
-    QTest::newRow("missing, a PNG") << QString() << png << 1 << QByteArray() << missing;
-    QTest::newRow("not a module") << QStringLiteral("garbage") << png << 1 << QByteArray()
-                                  << QStringLiteral(
-                                         "calvex: cannot load the window's part of the program: "
-                                         "FOLDER/calvex-window.so: ");
-    // The modes on the core alone never look for it.
-    QTest::newRow("missing, --export")
-        << QString() << QStringList {QStringLiteral("--export"), QStringLiteral("c.orv")} << 0
-        << QByteArray("c.orv: 1 EDB and 2 CBB set to default\n") << QString();
-    QTest::newRow("missing, an SVG")
-        << QString() << QStringList {QStringLiteral("--picture"), QStringLiteral("c.orv")} << 0
-        << QByteArray() << QString();
+    // The circuit is d\x9b/x\xff.orv, a stray byte in its folder's name and
+    // in its own; the lines show them as the terminal shows control
+    // characters.
+    const QByteArray circuit("d\x9b/x\xff.orv");
+    const QByteArray fills("d\\x9b/x\\xff.orv: 1 EDB and 2 CBB set to default\n");
+    const QByteArray opaque(
+        "calvex: d\\x9b/x\\xff.orv: step 2, q[1]: a Cntr that controls nothing has no textbook "
+        "reading; written as the opaque gate cntr.\n"
+        "calvex: d\\x9b/x\\xff.orv: step 3, q[0]: CN without a Cntr has no textbook reading; "
+        "written as the opaque gate cn.\n");
+    QTest::newRow("--export beside the file")
+        << QByteArrayList {"--export", circuit} << fills << QByteArray() << 0 << QByteArray("d\x9b")
+        << QByteArray();
+    QTest::newRow("--export into a folder so named")
+        << QByteArrayList {"--export", circuit, "--output", "o\xfe"} << fills << QByteArray() << 0
+        << QByteArray("o\xfe") << QByteArray();
+    QTest::newRow("--export of a missing file")
+        << QByteArrayList {"--export", "d\x9b/none\xff.orv", "\x1b[2J\xc0.orv"} << QByteArray()
+        << QByteArray("calvex: d\\x9b/none\\xff.orv: File not found.\n"
+                      "calvex: \\e[2J\\xc0.orv: File not found.\n")
+        << 1 << QByteArray() << QByteArray();
+    QTest::newRow("--export into a missing folder")
+        << QByteArrayList {"--export", circuit, "--output", "n\xfe"} << QByteArray()
+        << QByteArray("calvex: n\\xfe: No such folder.\n") << 1 << QByteArray() << QByteArray();
+    QTest::newRow("--picture beside the file")
+        << QByteArrayList {"--picture", circuit} << QByteArray() << QByteArray() << 0
+        << QByteArray("d\x9b/x\xff.svg") << QByteArray("<title>x\\xFF.orv</title>");
+    QTest::newRow("--picture into a folder so named, as a PNG")
+        << QByteArrayList {"--picture", circuit, "-o", "o\xfe/p\x9b.png"} << QByteArray()
+        << QByteArray() << 0 << QByteArray("o\xfe/p\x9b.png") << QByteArray("\x89PNG");
+    QTest::newRow("--picture into a missing folder")
+        << QByteArrayList {"--picture", circuit, "-o", "n\xfe/p.svg"} << QByteArray()
+        << QByteArray("calvex: n\\xfe: No such folder.\n") << 1 << QByteArray() << QByteArray();
+    // The cells no textbook reads are said, the file still written.
+    QTest::newRow("--qasm beside the file")
+        << QByteArrayList {"--qasm", circuit} << QByteArray() << opaque << 0
+        << QByteArray("d\x9b/x\xff.qasm") << QByteArray("// x\\xFF.orv, translated");
+    QTest::newRow("--qasm into a folder so named")
+        << QByteArrayList {"--qasm", circuit, "--output", "o\xfe"} << QByteArray() << opaque << 0
+        << QByteArray("o\xfe/x\xff.qasm") << QByteArray("OPENQASM 2.0;");
+    QTest::newRow("--qasm into a missing folder")
+        << QByteArrayList {"--qasm", circuit, circuit, "--output", "n\xfe"} << QByteArray()
+        << QByteArray("calvex: n\\xfe: No such folder.\n") << 1 << QByteArray() << QByteArray();
 }
 
-void TestCommandLine::windowPartMissing()
+void TestCommandLine::namesThatAreNotUtf8()
 {
-    QFETCH(QString, module);
-    QFETCH(QStringList, arguments);
-    QFETCH(int, status);
+    QFETCH(QByteArrayList, arguments);
     QFETCH(QByteArray, out);
-    QFETCH(QString, err);
+    QFETCH(QByteArray, err);
+    QFETCH(int, status);
+    QFETCH(QByteArray, written);
+    QFETCH(QByteArray, holding);
 
-    // The program copied alone into a folder of its own.
-    const QString folder = QDir(m_dir->path()).canonicalPath();
-    const QString copy = QDir(folder).filePath(QStringLiteral("calvex"));
-    QVERIFY(QFile::copy(kProgram, copy));
-    if (!module.isEmpty())
-        WriteFileBytes(QDir(folder).filePath(QStringLiteral("calvex-window.so")), module.toUtf8());
-    placeFixture(QStringLiteral("two-by-three"), m_dir->filePath(QStringLiteral("c.orv")));
+    const QByteArray root = QFile::encodeName(m_dir->filePath(QStringLiteral("names")));
+    const struct Removed
+    {
+        QByteArray root;
+        ~Removed() { RemoveTree(root); }
+    } removed {root};
+    for (const QByteArray &folder : {root, root + "/d\x9b", root + "/o\xfe"})
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    QVERIFY(WriteBytesAt(root + "/d\x9b/x\xff.orv",
+                         ReadFileBytes(QDir(kFixtures).filePath(QStringLiteral("two-by-three")))));
 
-    const Outcome program = RunWithoutDisplay(copy, arguments, folder);
-    QCOMPARE(program.status, status);
+    const Outcome program = RunWithoutDisplay(kProgram, arguments, root);
+    QCOMPARE(program.err, err);
     QCOMPARE(program.out, out);
-    QString expected = err;
-    expected.replace(QStringLiteral("INSTALLED"),
-                     QDir::cleanPath(folder + QStringLiteral("/" CALVEX_WINDOW_PART_FROM_PROGRAM)));
-    expected.replace(QStringLiteral("FOLDER"), folder);
-    if (expected.isEmpty() || expected.endsWith(QLatin1Char('\n')))
-        QCOMPARE(QString::fromUtf8(program.err), expected);
-    else // the loader's own words follow
-        QVERIFY2(program.err.startsWith(expected.toUtf8()) && program.err.count('\n') == 1,
-                 program.err.constData());
+    QCOMPARE(program.status, status);
+    if (written.isEmpty())
+        return;
+    if (!holding.isEmpty()) {
+        QVERIFY(BytesAt(root + '/' + written).value_or(QByteArray()).contains(holding));
+        return;
+    }
+    // The window's export of the same circuit, file by file.
+    QStringList files;
+    for (const char *name : kFiles) {
+        files << QLatin1String(name) + QStringLiteral(": ")
+                + QString::fromLatin1(BytesAt(root + '/' + written + '/' + name).value_or("none"));
+    }
+    QCOMPARE(files.join(QLatin1Char('\n')), windowExportOf(QStringLiteral("two-by-three")));
+}
+
+void TestCommandLine::qasm_data()
+{
+    QTest::addColumn<QStringList>("placed"); // "path=fixture"
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("err");
+    QTest::addColumn<int>("status");
+    // "path=fixture": the translation of the fixture, named as the fixture's
+    // FILE; "path=": the file as it was before ("earlier"), or missing.
+    QTest::addColumn<QStringList>("written");
+
+    const auto list = [](const char *text) {
+        return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    const QStringList twoByThree {
+        QStringLiteral("calvex: x.orv: step 2, q[1]: a Cntr that controls nothing has no "
+                       "textbook reading; written as the opaque gate cntr."),
+        QStringLiteral("calvex: x.orv: step 3, q[0]: CN without a Cntr has no textbook reading; "
+                       "written as the opaque gate cn.")};
+    QTest::newRow("FILE's name with .qasm, beside it")
+        << list("a/x.orv=one-by-one") << list("--qasm a/x.orv") << QStringList() << 0
+        << list("a/x.qasm=one-by-one");
+    QTest::newRow("-o OUT") << list("x.orv=one-by-one") << list("--qasm -o y.qasm x.orv")
+                            << QStringList() << 0 << list("y.qasm=one-by-one x.qasm=");
+    QTest::newRow("--output an existing folder")
+        << list("x.orv=one-by-one out/keep=one-by-one") << list("--qasm x.orv --output out")
+        << QStringList() << 0 << list("out/x.qasm=one-by-one");
+    QTest::newRow("cells no textbook reads are named; the file is written")
+        << list("x.orv=two-by-three") << list("--qasm x.orv") << twoByThree << 0
+        << list("x.qasm=two-by-three");
+    QTest::newRow("--strict refuses them")
+        << list("x.orv=two-by-three x.qasm=") << list("--qasm --strict x.orv")
+        << QStringList {QStringLiteral("calvex: x.orv: step 2, q[1]: a Cntr that controls "
+                                       "nothing has no textbook reading."),
+                        QStringLiteral("calvex: x.orv: step 3, q[0]: CN without a Cntr has no "
+                                       "textbook reading.")}
+        << 1 << list("x.qasm=");
+    QTest::newRow("--strict lets a textbook circuit through")
+        << list("x.orv=one-by-one") << list("--qasm x.orv --strict") << QStringList() << 0
+        << list("x.qasm=one-by-one");
+    QTest::newRow("what Run refuses writes nothing")
+        << list("x.orv=phase-out-of-range x.qasm= y.orv=qubits-not-integer")
+        << list("--qasm x.orv y.orv z.orv --output .")
+        << QStringList {QStringLiteral("calvex: x.orv: Must Be Number Between -360 and 360!"),
+                        QStringLiteral("calvex: y.orv: 'x' is not a valid integer value."),
+                        QStringLiteral("calvex: z.orv: File not found.")}
+        << 1 << list("x.qasm= y.qasm= z.qasm=");
+    QTest::newRow("several FILEs into DIR, going on after a failure")
+        << list("a/x.orv=two-by-three b/y.orv=phase-not-integer c/x.orv=one-by-one "
+                "out/keep=one-by-one")
+        << list("--qasm a/x.orv b/y.orv c/x.orv -o out")
+        << QStringList {QString(twoByThree.at(0))
+                            .replace(QLatin1String("x.orv"), QLatin1String("a/x.orv")),
+                        QString(twoByThree.at(1))
+                            .replace(QLatin1String("x.orv"), QLatin1String("a/x.orv")),
+                        QStringLiteral("calvex: b/y.orv: '1 ' is not a valid integer value.")}
+        << 1 << list("out/x.qasm=one-by-one out/y.qasm= a/x.qasm=");
+    QTest::newRow("several FILEs, DIR missing")
+        << list("a/x.orv=one-by-one b/y.orv=one-by-one")
+        << list("--qasm a/x.orv b/y.orv --output nowhere")
+        << QStringList {QStringLiteral("calvex: nowhere: No such folder.")} << 1
+        << list("nowhere/x.qasm= a/x.qasm=");
+    QTest::newRow("never over FILE")
+        << list("c.qasm=one-by-one") << list("--qasm c.qasm")
+        << QStringList {QStringLiteral("calvex: c.qasm: The translation would replace the "
+                                       "circuit file; name another with --output.")}
+        << 1 << list("c.qasm=");
+    QTest::newRow("OUT in a missing folder, as --picture says it")
+        << list("x.orv=one-by-one") << list("--qasm x.orv -o nowhere/x.qasm")
+        << QStringList {QStringLiteral("calvex: nowhere: No such folder.")} << 1
+        << list("nowhere/x.qasm=");
+    const auto usage = [](const char *error) {
+        return QStringList {QStringLiteral("calvex: ") + QString::fromUtf8(error)}
+        + QString::fromUtf8(kUsage).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    QTest::newRow("--qasm without a FILE")
+        << QStringList() << list("--qasm") << usage("--qasm needs at least one FILE.") << 2
+        << QStringList();
+    QTest::newRow("--strict without --qasm")
+        << list("x.orv=one-by-one") << list("--export --strict x.orv")
+        << usage("--strict goes with --qasm.") << 2 << QStringList();
+    QTest::newRow("--qasm with --export")
+        << list("x.orv=one-by-one") << list("--export --qasm x.orv")
+        << usage("--qasm and --export go one at a time.") << 2 << list("x.qasm=");
+    QTest::newRow("--qasm with a drawing option")
+        << list("x.orv=one-by-one") << list("--qasm x.orv --qubit0 top")
+        << usage("--qubit0 goes with --picture.") << 2 << list("x.qasm=");
+    QTest::newRow("--output empty")
+        << list("x.orv=one-by-one") << list("--qasm x.orv --output=")
+        << usage("--output needs a file or, for several FILEs, a folder.") << 2 << list("x.qasm=");
+}
+
+void TestCommandLine::qasm()
+{
+    QFETCH(QStringList, placed);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, err);
+    QFETCH(int, status);
+    QFETCH(QStringList, written);
+
+    QMap<QString, QByteArray> before;
+    for (const QString &place : std::as_const(placed)) {
+        const QString path = m_dir->filePath(place.section(QLatin1Char('='), 0, 0));
+        const QString fixture = place.section(QLatin1Char('='), 1);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (fixture.isEmpty())
+            WriteFileBytes(path, kEarlier);
+        else
+            placeFixture(fixture, path);
+        before.insert(path, ReadFileBytes(path));
+    }
+    const Outcome program = runProgram(arguments, m_dir->path());
+    QCOMPARE(program.err, lines(err));
+    QCOMPARE(program.out, QByteArray());
+    QCOMPARE(program.status, status);
+    for (const QString &expected : std::as_const(written)) {
+        const QString path = m_dir->filePath(expected.section(QLatin1Char('='), 0, 0));
+        const QString fixture = expected.section(QLatin1Char('='), 1);
+        if (fixture.isEmpty()) {
+            // Untouched: as placed, or still missing.
+            QCOMPARE(QFileInfo::exists(path), before.contains(path));
+            if (before.contains(path))
+                QCOMPARE(ReadFileBytes(path), before.value(path));
+            continue;
+        }
+        // The core's translation of the fixture, named as the FILE that
+        // holds it.
+        QString source;
+        for (const QString &place : std::as_const(placed)) {
+            const QString file = place.section(QLatin1Char('='), 0, 0);
+            if (source.isEmpty() && place.section(QLatin1Char('='), 1) == fixture
+                && file.endsWith(QLatin1String(".orv")))
+                source = QFileInfo(file).fileName();
+        }
+        Circuit circuit = CircuitFromLines(ReadCircuitFileLines(QDir(kFixtures).filePath(fixture)));
+        CutToDimensions(circuit);
+        QCOMPARE(ReadFileBytes(path), TranslateToQasm(circuit, source).text);
+    }
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -5,15 +5,17 @@
 // on Qt's Wayland plugin. Each case is skipped, saying why, where its tools
 // are missing; elsewhere the suite runs on the offscreen platform.
 
+#include "commandline/CommandLine.h"
+#include "sheet/StatusWidgets.h"
 #include "support/CircuitFiles.h"
 #include "support/SheetFixture.h"
-#include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/Startup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -162,17 +164,31 @@ class TestDesktopSession : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void boxesAtStartAreCentredAsEveryBox_data();
     void boxesAtStartAreCentredAsEveryBox();
     void windowClassIsTheDesktopEntrys();
     void windowTooLargeKeepsItsFrameOnTheScreen_data();
     void windowTooLargeKeepsItsFrameOnTheScreen();
     void startsUnderWayland();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_state;
 };
 
 void TestDesktopSession::initTestCase()
 {
     SetUpApplication();
+}
+
+void TestDesktopSession::init()
+{
+    // Work left unsaved in a window (the texts of a file whose counts Open
+    // refused) is kept as a recovery copy: in a state folder of each case's
+    // own, which no other case, child or later run is offered.
+    m_state = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_state->isValid());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
 }
 
 void TestDesktopSession::boxesAtStartAreCentredAsEveryBox_data()
@@ -293,8 +309,9 @@ void TestDesktopSession::windowTooLargeKeepsItsFrameOnTheScreen()
     const QByteArray said = editor.readAllStandardOutput();
     QVERIFY2(editor.exitCode() == 0, editor.readAllStandardError().constData());
     // The title bar, the scroll bars' ends and the frame's edges are on the
-    // screen: the frame within a device pixel of the screen's area, which Qt
-    // rounds to whole pixels at these scales.
+    // screen, to the last device pixel, and the bars in view.
+    if (said.startsWith("unknown:"))
+        QSKIP(said.constData());
     QVERIFY2(said.startsWith("inside:"), said.constData());
 }
 
@@ -368,22 +385,67 @@ int runEditorChild(int argc, char *argv[], const std::function<void(MainWindow &
     return 0;
 }
 
+// What the X server says of a window: the output of one of its tools.
+QString askX(const QString &tool, const QStringList &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        return {};
+    QProcess probe;
+    probe.start(program, arguments);
+    probe.waitForFinished();
+    return QString::fromLocal8Bit(probe.readAllStandardOutput());
+}
+
+int numberAfter(const QString &text, const QString &label)
+{
+    const QRegularExpressionMatch match
+        = QRegularExpression(QRegularExpression::escape(label) + QStringLiteral(":\\s*(-?\\d+)"))
+              .match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
 // The scaled child: the editor's window on a screen it does not fit, once
 // the window manager has framed it; says whether the frame, in the screen's
-// device pixels, stays inside the screen (the window manager reserves none
-// of it).
+// device pixels as the X server has them, lies wholly on the screen (the
+// window manager reserves none of it), and the tool bar and the status
+// bar's first panels with it.
 void reportFrameOnScreen(MainWindow &window)
 {
     QTest::qWait(500); // the window manager's frame, and the window's answer to it
-    const qreal scale = window.devicePixelRatio();
-    const QRect logical = window.frameGeometry();
-    const QRect frame(qRound(logical.x() * scale), qRound(logical.y() * scale),
-                      qRound(logical.width() * scale), qRound(logical.height() * scale));
-    // The screen's own size: Qt's area at these scales is rounded.
+    const QString id = QString::number(window.winId());
+    const QString info = askX(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const QString extents = askX(QStringLiteral("xprop"),
+                                 {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QRegularExpressionMatch sides
+        = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
+    if (info.isEmpty() || !sides.hasMatch()) {
+        std::printf("unknown: needs xwininfo and xprop (apt-get install x11-utils)\n");
+        return;
+    }
+    const QRect client(numberAfter(info, QStringLiteral("Absolute upper-left X")),
+                       numberAfter(info, QStringLiteral("Absolute upper-left Y")),
+                       numberAfter(info, QStringLiteral("Width")),
+                       numberAfter(info, QStringLiteral("Height")));
+    // Left, right, top, bottom.
+    const QRect frame = client.adjusted(-sides.captured(1).toInt(), -sides.captured(3).toInt(),
+                                        sides.captured(2).toInt(), sides.captured(4).toInt());
     const QStringList size = qEnvironmentVariable(kScaledChild).split(QLatin1Char('x'));
     const QRect device(0, 0, size.value(0).toInt(), size.value(1).toInt());
-    const bool inside = frame.left() >= device.left() - 1 && frame.top() >= device.top()
-        && frame.right() <= device.right() + 1 && frame.bottom() <= device.bottom() + 1;
+    bool inside = device.contains(frame);
+    // The bars, where Qt draws them in the client area: in view, unscrolled.
+    const qreal scale = window.devicePixelRatio();
+    auto onScreen = [&](const QWidget *part) {
+        const QPoint at = part->mapTo(&window, QPoint());
+        const QRect drawn(client.topLeft() + QPoint(qRound(at.x() * scale), qRound(at.y() * scale)),
+                          QSize(qRound(part->width() * scale), qRound(part->height() * scale)));
+        return client.contains(drawn);
+    };
+    auto *status = window.findChild<StatusPanels *>(QStringLiteral("StatusBar1"));
+    for (const QWidget *part :
+         {static_cast<QWidget *>(status->panel(0)), static_cast<QWidget *>(status->panel(1)),
+          window.findChild<QWidget *>(QStringLiteral("ToolButton5"))})
+        inside = inside && onScreen(part);
     std::printf("%s: frame %s on a screen of %dx%d\n", inside ? "inside" : "outside",
                 qPrintable(describe(frame)), device.width(), device.height());
 }

@@ -1,11 +1,13 @@
 #include "circuit/CircuitLines.h"
 #include "circuit/Run.h"
 #include "files/CircuitPicture.h"
+#include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
 #include "support/LargestCircuit.h"
 #include "support/ProgramRun.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SheetFixture.h"
+#include "support/SheetPicture.h"
 #include "text/ControlCharacters.h"
 #include "text/Errors.h"
 #include "ui/MainWindow.h"
@@ -87,6 +89,33 @@ QByteArray asLines(const QList<ScriptedDialogs::Shown> &shown)
     return lines;
 }
 
+// Where the window's Run refused a phase, its status panel shows the gate
+// count alone, and the command line says instead what the window's marks
+// show: where the phase file stopped (the one phase marked refused), and
+// the phases and gates marked filled. Empty where no phase is refused.
+QString refusedRunLine(const CircuitSheet &sheet)
+{
+    QString where;
+    int phases = 0;
+    int gates = 0;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const SheetCell &cell = sheet.cell(r, c);
+            if (IsMarkedRefusedPhase(cell.param))
+                where = QStringLiteral("qubit %1, step %2").arg(r).arg(c);
+            phases += IsMarkedFilledByRun(cell.param) ? 1 : 0;
+            gates += IsMarkedFilledByRun(cell.gate) ? 1 : 0;
+        }
+    }
+    if (where.isEmpty())
+        return where;
+    return QStringLiteral("the four files written, QuantPhase.txt stopping before the refused "
+                          "phase at %1; %2 EDB and %3 CBB set to default")
+        .arg(where)
+        .arg(phases)
+        .arg(gates);
+}
+
 // The window: Open confirmed in its dialog, the picture of what it opened,
 // then Run as the menu offers it.
 Result throughTheWindow(const QString &folder, const QByteArray &circuit)
@@ -124,8 +153,11 @@ Result throughTheWindow(const QString &folder, const QByteArray &circuit)
     result.exportErr = asLines(dialogs.shown);
     result.exportStatus = result.exportErr.isEmpty() ? 0 : 1;
     auto *status = window.findChild<StatusPanels *>(QStringLiteral("StatusBar1"));
-    if (status->panelText(0) == QLatin1String(kExportDoneText))
-        result.exportOut = kName.toUtf8() + ": " + status->panelText(1).toUtf8() + '\n';
+    if (status->panelText(0) == QLatin1String(kExportDoneText)) {
+        const QString refused = refusedRunLine(window.sheet());
+        result.exportOut = kName.toUtf8() + ": "
+            + (refused.isEmpty() ? status->panelText(1) : refused).toUtf8() + '\n';
+    }
     result.files = exportFiles(folder);
     return result;
 }

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void runAfterACancelledOpenExportsTheClearedGrid();
     void droppedCircuitIsOpened_data();
     void droppedCircuitIsOpened();
+    void openPaintsTheSheetOnce_data();
+    void openPaintsTheSheetOnce();
     void resetClearsTheMarks_data();
     void resetClearsTheMarks();
     void refusedPhaseReadsOnFuchsia_data();
@@ -500,6 +502,105 @@ void TestMainWindow::droppedCircuitIsOpened()
         QCOMPARE(QDir::currentPath(), before);
     }
     QVERIFY(m_dialogs->errors().isEmpty());
+}
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        painted += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Lets the event loop run in a file dialog, as the real one does.
+class LoopingDialogs : public ScriptedDialogs
+{
+public:
+    bool runFileDialog(QFileDialog &dialog) override
+    {
+        QCoreApplication::processEvents();
+        return ScriptedDialogs::runFileDialog(dialog);
+    }
+};
+
+} // namespace
+
+void TestMainWindow::openPaintsTheSheetOnce_data()
+{
+    QTest::addColumn<QList<int>>("longLines");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Open") << QList<int>() << true << "open";
+    QTest::newRow("Open with cut lines: two boxes") << QList<int> {13} << true << "open";
+    QTest::newRow("Open cancelled in its dialog") << QList<int>() << false << "open";
+    QTest::newRow("a file dropped") << QList<int>() << true << "drop";
+}
+
+// Open paints the sheet once, when its last box is answered: not as it
+// clears, nor behind the dialog and the boxes, which run the event loop;
+// and then it shows the opened circuit (or, cancelled, the cleared sheet).
+void TestMainWindow::openPaintsTheSheetOnce()
+{
+    QFETCH(QList<int>, longLines);
+    QFETCH(bool, chosen);
+    QFETCH(QString, how);
+    m_dialogs.reset();
+    m_dialogs = std::make_unique<LoopingDialogs>();
+
+    Circuit circuit = BlankCircuit("2", "3");
+    circuit.cells[0].phase = "45";
+    QByteArrayList lines = CircuitFileOf(circuit).split('\n');
+    for (const int line : longLines)
+        lines[line - 1] = QByteArray(kMaxTextLength + 1, '7') + '\r';
+    const QString file = m_dir->filePath(QStringLiteral("painted.orv"));
+    WriteFileBytes(file, lines.join('\n'));
+    CircuitSheet &sheet = m_form->sheet();
+    m_form->ButtonAcceptClick();
+    sheet.cells[0].param->setText(QStringLiteral("12"));
+    QCoreApplication::processEvents();
+
+    QWidget *area = sheet.cells[0].param->parentWidget();
+    const PaintCounter areaPaints(area);
+    const PaintCounter cellPaints(sheet.cells[0].param);
+    QList<int> paintedWhileShown;
+    m_dialogs->onShow = [&](const ScriptedDialogs::Shown &) {
+        QCoreApplication::processEvents();
+        paintedWhileShown << areaPaints.painted + cellPaints.painted;
+    };
+    m_dialogs->confirmAnswer = true;
+    m_dialogs->nextFilePath = chosen ? file : QString();
+    if (how == QLatin1String("open")) {
+        m_form->OpenClick();
+    } else {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QWidget *onto = control("GroupBox1");
+        QDragEnterEvent enter(onto->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(onto, &enter);
+        QDropEvent drop(onto->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(onto, &drop);
+        QTRY_VERIFY(!m_dialogs->informations().isEmpty());
+    }
+    QCOMPARE(m_dialogs->errors(), QStringList());
+    QCOMPARE(m_dialogs->informations().size(), chosen ? 1 + int(!longLines.isEmpty()) : 0);
+    QCOMPARE(paintedWhileShown, QList<int>(m_dialogs->shown.size(), 0));
+    QCoreApplication::processEvents();
+    QCOMPARE(areaPaints.painted, 1);
+    QCOMPARE(cellPaints.painted, 1);
+    QCOMPARE(sheet.cells[0].param->text(), chosen ? QStringLiteral("45") : QString());
+    QCOMPARE(sheet.cells[0].param->isEnabled(), chosen);
 }
 
 void TestMainWindow::resetClearsTheMarks_data()

@@ -1,8 +1,9 @@
 #include "text/Errors.h"
 
-#include <QFile>
+#include "text/FileNames.h"
 
 #include <cerrno>
+#include <new>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -24,6 +25,13 @@ QString InOutError::systemWords() const
     return QString::fromLocal8Bit(std::strerror(m_errorNumber));
 }
 
+QString InOutError::messageWithSystemWords() const
+{
+    const QString words = systemWords();
+    return words.isEmpty() ? message()
+                           : message() + QStringLiteral(" (") + words + QLatin1Char(')');
+}
+
 QString InOutError::messageFor(int errorNumber, const QString &path)
 {
     switch (errorNumber) {
@@ -32,7 +40,7 @@ QString InOutError::messageFor(int errorNumber, const QString &path)
         // the way to it; the user is told which of the two it was. A folder
         // removed while it was the working directory still answers, but has
         // no links left.
-        const QByteArray name = QFile::encodeName(path);
+        const QByteArray name = FileNameBytes(path);
         const qsizetype slash = name.lastIndexOf('/');
         const QByteArray folder = slash < 0 ? QByteArray(".")
             : slash == 0                    ? QByteArray("/")
@@ -88,4 +96,20 @@ QString ErrorReportText(const QString &message)
     if (!shown.isEmpty() && shown.back() > QLatin1Char('.'))
         return shown + QLatin1Char('.');
     return shown;
+}
+
+std::optional<QString> FailureOf(const std::function<void()> &work)
+{
+    try {
+        work();
+        return std::nullopt;
+    } catch (const CalvexError &error) {
+        return error.message();
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Unexpected failure");
+    }
 }

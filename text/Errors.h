@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
+#include <optional>
 
 // Failures end the command that raised them; the command runner catches them
 // and shows the error report. Each carries the message the user sees.
@@ -44,11 +46,20 @@ public:
     // The system's own words for an error the message names only by its
     // number ("I/O error 27" is "File too large"); empty for the others.
     QString systemWords() const;
+    // The message with those words after it, where there are any:
+    // "I/O error 28 (No space left on device)".
+    QString messageWithSystemWords() const;
 
 private:
     int m_errorNumber;
     QString m_path;
 };
+
+// Runs work: the one place where what it raised becomes the message the
+// user is told (a CalvexError's own, "Out of memory", a standard exception's
+// words, "Unexpected failure"). Nothing when work ended normally. The window
+// shows it as the error report, the command line as a line of its own.
+std::optional<QString> FailureOf(const std::function<void()> &work);
 
 // The error report's text: a full stop is added when the message does not
 // already end in punctuation that sorts at or before '.'. A huge quoted text

@@ -26,18 +26,36 @@ int byteFor(char16_t u)
     return -1;
 }
 
+// Gives the bytes 0x80..0x9F from begin to end their code points in text.
+void mend(QString &text, const unsigned char *bytes, qsizetype begin, qsizetype end)
+{
+    for (qsizetype i = begin; i < end; ++i) {
+        if (bytes[i] >= 0x80 && bytes[i] < 0xA0)
+            text[i] = QChar(kHighControls[bytes[i] - 0x80]);
+    }
+}
+
 } // namespace
 
 namespace TextCodec {
 
 QString decode(const QByteArray &bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        *out++ = QChar(u >= 0x80 && u < 0xA0 ? kHighControls[u - 0x80] : char16_t(u));
+    // Latin-1 but for 0x80..0x9F: Qt's widening, then those few mended,
+    // found a block at a time without a branch a byte.
+    QString text = QString::fromLatin1(bytes);
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    constexpr qsizetype kBlock = 32;
+    qsizetype i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        unsigned any = 0;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            any |= unsigned(unsigned(in[i + k] - 0x80) < 0x20);
+        if (any)
+            mend(text, in, i, i + kBlock);
     }
+    mend(text, in, i, size);
     return text;
 }
 

@@ -146,6 +146,7 @@ MainWindow::MainWindow(QWidget *parent)
     createControls();
     createStatusBar();
     createTabOrder();
+    placeBars();
 
     // Circuit files dropped anywhere on it are opened (MainWindowDrops.cpp).
     setAcceptDrops(true);
@@ -155,17 +156,17 @@ MainWindow::MainWindow(QWidget *parent)
     if (!m_scroller)
         layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    m_shell.sheet = &m_sheet;
-    m_shell.buttonAccept = m_acceptButton;
-    m_shell.buttonExport = m_runButton;
-    m_shell.saveToolButton = m_toolButtons[2];
-    m_shell.runToolButton = m_toolButtons[3];
-    m_shell.saveAs = m_saveAsAction;
-    m_shell.run = m_runAction;
-    m_shell.status = m_statusPanels;
-    m_shell.progress = m_runProgress;
-    m_shell.defaultButton = &m_defaultButton;
-    m_shell.window = this;
+    m_editorControls.sheet = &m_sheet;
+    m_editorControls.buttonAccept = m_acceptButton;
+    m_editorControls.buttonExport = m_runButton;
+    m_editorControls.saveToolButton = m_toolButtons[2];
+    m_editorControls.runToolButton = m_toolButtons[3];
+    m_editorControls.saveAs = m_saveAsAction;
+    m_editorControls.run = m_runAction;
+    m_editorControls.status = m_statusPanels;
+    m_editorControls.progress = m_runProgress;
+    m_editorControls.defaultButton = &m_defaultButton;
+    m_editorControls.window = this;
     m_defaultButton.set(m_acceptButton);
 
     qApp->installEventFilter(this);
@@ -245,7 +246,8 @@ void MainWindow::createToolBar()
 
     auto *toolBar = new EdgedToolBar(m_client);
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar->setGeometry(0, 0, kClientWidth, 29);
+    toolBar->setGeometry(0, 0, kClientWidth, kToolBarHeight);
+    m_toolBar = toolBar;
     toolBar->setMovable(false);
     toolBar->setFloatable(false);
     // A tool button in a tool bar is drawn at the bar's icon size, whatever its
@@ -316,7 +318,7 @@ void MainWindow::createStatusBar()
 {
     m_statusPanels = new StatusPanels(m_client);
     m_statusPanels->setObjectName(QStringLiteral("StatusBar1"));
-    m_statusPanels->setGeometry(0, 574, kClientWidth, 19);
+    m_statusPanels->setGeometry(0, kStatusBarTop, kClientWidth, kClientHeight - kStatusBarTop);
 
     // Drawn over panel 2.
     m_runProgress = new ProgressIndicator(m_client);

@@ -28,6 +28,7 @@ class QAction;
 class QFileDialog;
 class QPushButton;
 class QScrollArea;
+class QToolBar;
 class QToolButton;
 class StatusPanels;
 
@@ -38,12 +39,15 @@ class MainWindow : public QMainWindow
 public:
     static constexpr int kClientWidth = 986;
     static constexpr int kClientHeight = 593;
+    // The client area's tool bar takes its top, its status bar its bottom.
+    static constexpr int kToolBarHeight = 29;
+    static constexpr int kStatusBarTop = 574;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
     CircuitSheet &sheet() { return m_sheet; }
-    CommandShell &shell() { return m_shell; }
+    EditorControls &editorControls() { return m_editorControls; }
     QWidget *clientArea() const { return m_client; }
     QPushButton *defaultButton() const { return m_defaultButton.button(); }
     QFileDialog *saveDialog();
@@ -104,7 +108,10 @@ private:
     void createStatusBar();
     void createTabOrder();
     void connectSession();
-    void command(const std::function<void()> &run);
+    // A command that moves the focus can move it out of view in a window
+    // that scrolls: it is then brought back into view.
+    enum class Focus { Stays, Moves };
+    void command(const std::function<void()> &run, Focus focus = Focus::Stays);
     bool handleEnter(QWidget *target);
     bool handleDrag(QEvent *event);
     // Where the window with its frame does not fit its screen's area, the
@@ -113,12 +120,20 @@ private:
     QSize designedSize() const;
     bool fitsOnScreen() const;
     void scrollClientArea(bool scroll);
+    void placeBars();
+    void showFocusedControl();
     void fitOnScreen();
     bool scrollInsteadOfChoosing(QObject *watched, QEvent *event);
 
     QWidget *m_client = nullptr;
     // Holds the client area where the window does not fit its screen.
+    // The tool bar and the status bar then stay above and below it, in
+    // strips of their own, and the scroll area shows the band between them.
     QScrollArea *m_scroller = nullptr;
+    QWidget *m_sheetBand = nullptr;
+    QWidget *m_toolBarStrip = nullptr;
+    QWidget *m_statusBarStrip = nullptr;
+    QToolBar *m_toolBar = nullptr;
 
     QAction *m_newAction = nullptr;
     QAction *m_saveAsAction = nullptr;
@@ -138,7 +153,7 @@ private:
     SheetControls m_controls;
     CircuitSheet m_sheet;
     DefaultButton m_defaultButton;
-    CommandShell m_shell;
+    EditorControls m_editorControls;
 
     QFileDialog *m_saveDialog = nullptr;
     QFileDialog *m_openDialog = nullptr;

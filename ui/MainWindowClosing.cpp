@@ -26,7 +26,7 @@ bool MainWindow::FormCloseQuery()
     m_asking = true;
     bool canClose = false;
     command([this, &canClose] {
-        canClose = ConfirmClose(m_shell, [this]() -> QFileDialog & { return *saveDialog(); });
+        canClose = ConfirmClose(m_editorControls, [this]() -> QFileDialog & { return *saveDialog(); });
     });
     m_asking = false;
     return canClose;
@@ -34,7 +34,7 @@ bool MainWindow::FormCloseQuery()
 
 bool MainWindow::SessionCommitData(const std::function<bool()> &allowsInteraction)
 {
-    if (!HasUnsavedChanges(m_shell))
+    if (!HasUnsavedChanges(m_editorControls))
         return true;
     // Where the session lets nobody ask, the program cannot keep it going.
     m_closeUnasked = !allowsInteraction();

@@ -1,5 +1,8 @@
 #include "ui/MainWindow.h"
 
+#include "filesystem/Paths.h"
+#include "text/FileNames.h"
+
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -7,6 +10,17 @@
 #include <QUrl>
 
 namespace {
+
+// The file a local URL names, from the bytes its path carries
+// percent-encoded: QUrl::toLocalFile reads them as UTF-8 and loses those
+// that are not.
+QString localFileOf(const QUrl &url)
+{
+    if (!url.host().isEmpty())
+        return url.toLocalFile(); // as Qt names a file on another host
+    return FileNameFromBytes(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
 
 // The one circuit file a drag carries, or nothing: several files, a folder,
 // a file of another kind or a remote one are refused.
@@ -17,10 +31,12 @@ QString droppedCircuit(const QMimeData *data)
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.constFirst().isLocalFile())
         return {};
-    const QFileInfo file(urls.constFirst().toLocalFile());
-    if (!file.isFile() || file.suffix().compare(QLatin1String("orv"), Qt::CaseInsensitive) != 0)
+    const QString file = localFileOf(urls.constFirst());
+    // Only the name's suffix is read through QFileInfo: the text alone.
+    if (KindOf(file) != PathKind::File
+        || QFileInfo(file).suffix().compare(QLatin1String("orv"), Qt::CaseInsensitive) != 0)
         return {};
-    return file.absoluteFilePath();
+    return AbsolutePath(file);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -56,6 +57,15 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return handleDrag(event);
     if (type == QEvent::Wheel && m_scroller)
         return scrollInsteadOfChoosing(watched, event);
+    // Tab, or a command, that moves the focus to a control out of view
+    // brings the whole control into view (Qt's scroll area shows only a text
+    // field's cursor); a click goes to a control in view already.
+    if (type == QEvent::FocusIn && m_scroller
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason
+        && watched->isWidgetType() && m_client->isAncestorOf(static_cast<QWidget *>(watched))) {
+        showFocusedControl();
+        return false;
+    }
     if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "sheet/StatusWidgets.h"
 #include "ui/WindowPlacement.h"
 
 #include <QComboBox>
@@ -9,10 +10,21 @@
 #include <QMoveEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// Room shown around a control brought into view: its focus frame and a
+// little of where it stands.
+constexpr int kRoomAroundControl = 16;
+
+} // namespace
 
 void MainWindow::setVisible(bool visible)
 {
@@ -59,14 +71,14 @@ void MainWindow::moveEvent(QMoveEvent *event)
 
 QSize MainWindow::roomOnScreen() const
 {
-    const QScreen *screen = this->screen();
-    if (!screen)
+    const QRect room = FrameRoomOnScreen(this);
+    if (room.isNull())
         return {};
     // The frame, or before the window system tells it, a title bar's height.
     QSize frame = frameGeometry().size() - geometry().size();
     if (frame.isNull())
         frame = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
-    return screen->availableGeometry().size() - frame;
+    return room.size() - frame;
 }
 
 QSize MainWindow::designedSize() const
@@ -90,24 +102,100 @@ void MainWindow::scrollClientArea(bool scroll)
     QWidget *focused = focusWidget();
     takeCentralWidget();
     if (scroll) {
-        m_scroller = new QScrollArea(this);
+        // Only the sheet scrolls: the tool bar above it and the status bar
+        // below it stay in view, as in any main window that scrolls. The
+        // client area keeps its controls at their designed places; the band
+        // between the bars is all the scroll area shows of it.
+        auto *frame = new QWidget(this);
+        frame->setObjectName(QStringLiteral("ScrollingClientArea"));
+        auto *column = new QVBoxLayout(frame);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_toolBarStrip = new QWidget(frame);
+        m_toolBarStrip->setFixedHeight(kToolBarHeight);
+        m_scroller = new QScrollArea(frame);
         m_scroller->setObjectName(QStringLiteral("ClientScroller"));
         m_scroller->setFrameShape(QFrame::NoFrame);
         m_scroller->setFocusPolicy(Qt::NoFocus);
-        m_scroller->setWidget(m_client);
-        setCentralWidget(m_scroller);
+        m_statusBarStrip = new QWidget(frame);
+        m_statusBarStrip->setFixedHeight(kClientHeight - kStatusBarTop);
+        column->addWidget(m_toolBarStrip);
+        column->addWidget(m_scroller, 1);
+        column->addWidget(m_statusBarStrip);
+
+        m_sheetBand = new QWidget;
+        m_sheetBand->setObjectName(QStringLiteral("SheetBand"));
+        m_sheetBand->setFixedSize(kClientWidth, kStatusBarTop - kToolBarHeight);
+        m_client->setParent(m_sheetBand);
+        m_client->move(0, -kToolBarHeight);
+        m_client->show();
+        m_scroller->setWidget(m_sheetBand);
+        setCentralWidget(frame);
+        placeBars();
         layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     } else {
-        m_scroller->takeWidget();
-        delete m_scroller;
-        m_scroller = nullptr;
+        QWidget *frame = m_scroller->parentWidget();
+        m_client->setParent(this);
+        m_client->move(0, 0);
         setCentralWidget(m_client);
+        m_scroller = nullptr;
+        placeBars();
+        delete frame; // with the scroll area, the band and the strips
+        m_sheetBand = nullptr;
+        m_toolBarStrip = nullptr;
+        m_statusBarStrip = nullptr;
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
     if (focused)
         focused->setFocus();
+}
+
+void MainWindow::placeBars()
+{
+    if (!m_toolBar)
+        return; // not made yet: they are made in their place
+    // Above and below the scrolling sheet, at the same places within their
+    // strips as in the client area; otherwise back in the client area.
+    QWidget *top = m_scroller ? m_toolBarStrip : m_client;
+    QWidget *bottom = m_scroller ? m_statusBarStrip : m_client;
+    const int statusTop = m_scroller ? 0 : kStatusBarTop;
+    auto put = [](QWidget *bar, QWidget *parent, const QPoint &place) {
+        const bool hidden = bar->isHidden();
+        bar->setParent(parent);
+        bar->move(place);
+        bar->setVisible(!hidden);
+    };
+    const QPoint progress = m_runProgress->pos() - m_statusPanels->pos();
+    put(m_toolBar, top, QPoint(0, 0));
+    put(m_statusPanels, bottom, QPoint(0, statusTop));
+    // Drawn over panel 2: moved after the panels, it stays above them.
+    put(m_runProgress, bottom, QPoint(0, statusTop) + progress);
+}
+
+void MainWindow::showFocusedControl()
+{
+    if (!m_scroller)
+        return;
+    // The whole control: a list's text field is part of its list.
+    QWidget *control = focusWidget();
+    while (control && control->parentWidget() != m_client)
+        control = control->parentWidget();
+    if (!control)
+        return;
+    const QRect place(control->mapTo(m_sheetBand, QPoint()), control->size());
+    const QSize view = m_scroller->viewport()->size();
+    auto scrolled = [](QScrollBar *bar, int view, int start, int length) {
+        const int room = std::min(kRoomAroundControl, std::max(0, (view - length) / 2));
+        const int value = bar->value();
+        if (start - room < value)
+            bar->setValue(start - room);
+        else if (start + length + room > value + view)
+            bar->setValue(start + length + room - view);
+    };
+    scrolled(m_scroller->horizontalScrollBar(), view.width(), place.left(), place.width());
+    scrolled(m_scroller->verticalScrollBar(), view.height(), place.top(), place.height());
 }
 
 void MainWindow::fitOnScreen()

@@ -2,13 +2,16 @@
 
 #include "circuit/Circuit.h"
 #include "circuit/CircuitLines.h"
+#include "commandline/Terminal.h"
 #include "commands/Commands.h"
 #include "commands/RunCommand.h"
 #include "files/CircuitFile.h"
+#include "filesystem/Paths.h"
 #include "sheet/Messages.h"
 #include "sheet/Selector.h"
+#include "sheet/StatusWidgets.h"
 #include "text/Errors.h"
-#include "ui/CommandLine.h"
+#include "text/FileNames.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QPointer>
@@ -23,10 +27,41 @@
 #include <algorithm>
 #include <optional>
 
+namespace {
+
+// The folder as the question shows it: the home folder as "~", and a long
+// one cut in its middle at a slash, so both ends stay.
+QString shownFolder(const QString &folder)
+{
+    QString shown = folder;
+    const QString home = QDir::homePath();
+    if (home != QLatin1String("/") && (shown == home || shown.startsWith(home + QLatin1Char('/'))))
+        shown = QLatin1Char('~') + shown.mid(home.size());
+    if (shown.size() <= kQuestionFolderLength)
+        return shown;
+    const QStringList parts = shown.split(QLatin1Char('/'));
+    if (parts.size() < 4)
+        return shown;
+    const QString head = parts[0] + QLatin1Char('/') + parts[1];
+    QString tail;
+    for (qsizetype i = parts.size() - 1; i > 1; --i) {
+        const QString longer = QLatin1Char('/') + parts[i] + tail;
+        if (!tail.isEmpty() && head.size() + 2 + longer.size() > kQuestionFolderLength)
+            break;
+        tail = longer;
+    }
+    return head + QStringLiteral("/\u2026") + tail;
+}
+
+} // namespace
+
 QString RestoreQuestionText(const QString &circuitFile, const QDateTime &written)
 {
-    const QString circuit = circuitFile.isEmpty() ? QString::fromLatin1(kUnnamedCircuit)
-                                                  : QFileInfo(circuitFile).fileName();
+    const QFileInfo file(circuitFile);
+    const QString circuit = circuitFile.isEmpty()
+        ? QString::fromLatin1(kUnnamedCircuit)
+        : QString::fromLatin1(kFileInFolder)
+              .arg(ShownFileName(file.fileName()), ShownFileName(shownFolder(file.absolutePath())));
     return QString::fromLatin1(kRestoreQuestionText)
         .arg(circuit, written.toLocalTime().toString(QString::fromLatin1(kRestoreTimeFormat)));
 }
@@ -39,6 +74,12 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
     if (!m_store->usable()) {
         PrintOnStandardError(QStringLiteral("calvex: recovery copies are off: ") + m_store->folder()
                              + QLatin1Char(' ') + m_store->problem() + QLatin1Char('\n'));
+        // A user started from a menu sees no standard error: the window
+        // says it too, where Run's counts go, whole in the panel's tip.
+        const QString off = QString::fromLatin1(kCopiesOffText)
+                                .arg(ShownFileName(m_store->folder()), m_store->problem());
+        window.editorControls().status->setPanelText(1, off);
+        window.editorControls().status->panel(1)->setToolTip(off);
         return;
     }
     m_timer.setSingleShot(true);
@@ -57,10 +98,11 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
         connect(selector, &QComboBox::editTextChanged, this, &RecoveryKeeper::changed);
 
     // The keeper may go before the window does.
-    window.shell().circuitSaved = [keeper = QPointer<RecoveryKeeper>(this)](const QString &file) {
-        if (keeper)
-            keeper->discard(file);
-    };
+    window.editorControls().circuitSaved
+        = [keeper = QPointer<RecoveryKeeper>(this)](const QString &file) {
+              if (keeper)
+                  keeper->discard(file);
+          };
     // What was typed before a command is complete: kept before the command
     // can show a box over a half-done change.
     connect(&window, &MainWindow::commandStarting, this, &RecoveryKeeper::writeWhenIdle);
@@ -68,7 +110,7 @@ RecoveryKeeper::RecoveryKeeper(MainWindow &window, std::unique_ptr<RecoveryStore
     connect(&window, &MainWindow::closingAnswered, this, [this] { discard(m_circuitFile); });
 }
 
-// The shell's callback is left alone: when the window goes, its shell is gone
+// The controls' callback is left alone: when the window goes, its controls are gone
 // before its children are, and a keeper that goes first is guarded against.
 RecoveryKeeper::~RecoveryKeeper() = default;
 
@@ -114,26 +156,28 @@ void RecoveryKeeper::writeNow()
 {
     m_timer.stop();
     m_pending = false;
-    if (!HasUnsavedChanges(m_window.shell())) {
+    if (!HasUnsavedChanges(m_window.editorControls())) {
         m_store->remove(); // typed back to what was saved
         m_written.clear();
         return;
     }
-    const std::optional<QByteArray> bytes = BytesSaveWouldWrite(m_window.sheet());
-    if (!bytes)
-        return; // counts that are no integers: Save could not either; the last copy stays
-    const RecoveryOrigin origin {m_circuitFile, QDir::currentPath()};
-    if (m_store->hasCopy() && *bytes == m_written && origin == m_writtenOrigin)
+    // Every text as typed, counts that Save could not write included.
+    const QByteArray bytes = CircuitTextBytes(m_window.sheet());
+    const RecoveryOrigin origin {m_circuitFile, CurrentFolder()};
+    if (m_store->hasCopy() && bytes == m_written && origin == m_writtenOrigin)
         return;
     try {
-        m_store->write(*bytes, origin);
-        m_written = *bytes;
+        m_store->write(bytes, origin);
+        m_written = bytes;
         m_writtenOrigin = origin;
-    } catch (const CalvexError &error) {
+    } catch (const InOutError &error) {
         if (!m_writeFailed) {
+            // A copy replaced whole or not at all: the one before stays.
             PrintOnStandardError(QStringLiteral("calvex: ") + m_store->copyPath()
-                                 + QStringLiteral(": ") + error.message()
-                                 + QStringLiteral("; no recovery copy is kept\n"));
+                                 + QStringLiteral(": ") + error.messageWithSystemWords()
+                                 + (m_store->hasCopy()
+                                        ? QStringLiteral("; the earlier recovery copy is kept\n")
+                                        : QStringLiteral("; no recovery copy is kept\n")));
         }
         m_writeFailed = true;
     }
@@ -149,78 +193,109 @@ void RecoveryKeeper::discard(const QString &circuitFile)
     m_written.clear();
 }
 
-QString RecoveryKeeper::refusal(const QString &path)
+bool RecoveryKeeper::restore(LeftCopy &copy, const OpenedCircuit &opened)
 {
-    // Open's own reading and checks, on the circuit as a value: the window's
-    // sheet changes only for a copy that opens.
-    try {
-        ReadDimensions(CircuitFromLines(ReadCircuitFileLines(path)));
-    } catch (const CalvexError &error) {
-        return error.message();
-    }
-    return {};
-}
-
-bool RecoveryKeeper::restore(LeftCopy &copy)
-{
-    bool restored = false;
-    RunCommand(&m_window, [this, &copy, &restored] {
-        // The folder it was in; one that is gone leaves the one started in.
-        if (!copy.origin.workingDirectory.isEmpty())
-            QDir::setCurrent(copy.origin.workingDirectory);
-        OpenUnsavedCircuit(m_window.shell(), copy.path);
-        m_store->adopt(copy);
-        restored = true;
+    // Made this editor's first: a copy that cannot be moved (or is no longer
+    // the file read) leaves the sheet, the folder and the copy as they were.
+    bool adopted = false;
+    RunCommand(&m_window, [this, &copy, &adopted] {
+        try {
+            m_store->adopt(copy);
+        } catch (const InOutError &error) {
+            // The window's own boxes name no file; this one has to.
+            throw CalvexError(ShownFileName(copy.path) + QStringLiteral(": ") + error.message());
+        }
+        adopted = true;
     });
-    if (!restored)
+    if (!adopted)
         return false;
     m_circuitFile = copy.origin.circuitFile;
     m_writtenOrigin = copy.origin;
     if (!m_circuitFile.isEmpty())
         m_window.saveDialog()->selectFile(m_circuitFile);
+    // The folder it was in; one that is gone leaves the one started in.
+    if (!copy.origin.workingDirectory.isEmpty())
+        EnterFolder(copy.origin.workingDirectory);
+    // Counts Open refuses end this as they end Open, with its message; the
+    // texts are set and kept all the same.
+    RunCommand(&m_window,
+               [this, &opened] { OpenUnsavedCircuit(m_window.editorControls(), opened); });
     // Kept as this editor's from now on, as the sheet and folder stand.
     m_pending = true;
     writeNow();
     return true;
 }
 
+void RecoveryKeeper::setAside(LeftCopy &copy, const InOutError &why)
+{
+    QString line = QStringLiteral("calvex: ") + copy.path + QStringLiteral(": ") + why.message();
+    QString box;
+    try {
+        const QString aside = m_store->setAside(copy);
+        line += QStringLiteral("; the recovery copy is kept as ") + aside;
+        box = QString::fromLatin1(kCopySetAsideText).arg(why.message(), ShownFileName(aside));
+    } catch (const InOutError &error) {
+        line += QStringLiteral("; the recovery copy cannot be set aside: ") + error.message();
+        box = QString::fromLatin1(kCopyNotSetAsideText)
+                  .arg(why.message(), error.message(), ShownFileName(copy.path));
+    }
+    PrintOnStandardError(line + QLatin1Char('\n'));
+    ShowInformation(&m_window, box);
+}
+
 bool RecoveryKeeper::offerLeftCopies(const std::function<void()> &beforeAsking)
 {
+    // Looked at one at a time, each held only while it is asked about: any
+    // number of copies costs one descriptor.
     std::vector<LeftCopy> copies = m_store->leftCopies();
     bool restored = false;
-    bool asked = false;
+    bool shown = false;
+    const auto beforeBox = [&] {
+        if (!shown && beforeAsking)
+            beforeAsking();
+        shown = true;
+    };
     for (LeftCopy &copy : copies) {
-        const QString refused = refusal(copy.path);
-        if (!refused.isEmpty()) {
-            QString line = QStringLiteral("calvex: ") + copy.path + QStringLiteral(": ") + refused;
-            try {
-                line += QStringLiteral("; the recovery copy is kept as ") + m_store->setAside(copy);
-            } catch (const CalvexError &error) {
-                line += QStringLiteral("; the recovery copy cannot be set aside: ")
-                    + error.message();
-            }
-            PrintOnStandardError(line + QLatin1Char('\n'));
-            continue;
-        }
         // One circuit a window: the others wait for the next start.
         if (restored)
+            break;
+        if (!m_store->claim(copy))
             continue;
-        if (!asked && beforeAsking)
-            beforeAsking();
-        asked = true;
+        // Read once, as Open reads a file; a restore loads what was read.
+        std::optional<OpenedCircuit> opened;
+        try {
+            opened = ReadOpenedCircuit(m_store->read(copy));
+        } catch (const InOutError &error) {
+            beforeBox();
+            setAside(copy, error);
+            continue;
+        }
+        beforeBox();
         switch (
             ShowQuestion(&m_window, RestoreQuestionText(copy.origin.circuitFile, copy.written))) {
         case DialogSeam::Answer::Yes:
-            restored = restore(copy);
+            restored = restore(copy, *opened);
             break;
         case DialogSeam::Answer::No:
             m_store->discard(copy);
             break;
         case DialogSeam::Answer::Cancel:
-            break; // its lock goes with it below
+            m_store->keep(copy);
+            break;
         }
     }
+    for (const QString &stranger : m_store->strangers())
+        PrintOnStandardError(QStringLiteral("calvex: ") + stranger + QLatin1Char('\n'));
     return restored;
+}
+
+void RecoveryKeeper::tellFileNotOpened(const QString &file)
+{
+    const QString text
+        = QString::fromLatin1(kFileNotOpenedText).arg(ShownFileName(QFileInfo(file).fileName()));
+    m_window.editorControls().status->setPanelText(1, text);
+    m_window.editorControls().status->panel(1)->setToolTip(
+        QString::fromLatin1(kFileNotOpenedText).arg(ShownFileName(file)));
 }
 
 RecoveryKeeper *KeepRecoveryCopies(MainWindow &window, const QString &folder)

@@ -7,6 +7,7 @@
 // all, and a close the user agreed to. At start, the copies left by editors
 // that ended without saving are offered back, one question each.
 
+#include "circuit/CircuitLines.h"
 #include "filesystem/RecoveryStore.h"
 
 #include <QByteArray>
@@ -18,17 +19,33 @@
 #include <functional>
 #include <memory>
 
+class InOutError;
 class MainWindow;
 class QDateTime;
 
 // The question asked for a copy of circuitFile (empty for a circuit never
-// saved) written at the time given.
+// saved) written at the time given. The file is named with its folder, as
+// two circuits of one name in different folders are common.
 inline constexpr char kRestoreQuestionText[]
     = "Calvex ended without saving changes to %1 (at %2). Restore them?";
 inline constexpr char kUnnamedCircuit[] = "a new circuit";
+inline constexpr char kFileInFolder[] = "%1 in %2";
+// A folder named in the question is cut in its middle to about this many
+// characters; the home folder is "~".
+inline constexpr int kQuestionFolderLength = 60;
 // Local time, the same in every language.
 inline constexpr char kRestoreTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
 QString RestoreQuestionText(const QString &circuitFile, const QDateTime &written);
+
+// Told in the status bar: a FILE of the command line that restored work
+// took the place of, and a store that cannot be used.
+inline constexpr char kFileNotOpenedText[] = "%1 was not opened: the recovered work took its place";
+inline constexpr char kCopiesOffText[] = "Recovery copies are off: %1 %2";
+// Told in a box at start: a copy that cannot be read at all, set aside.
+inline constexpr char kCopySetAsideText[]
+    = "A recovery copy cannot be read (%1). It is kept as %2.";
+inline constexpr char kCopyNotSetAsideText[]
+    = "A recovery copy cannot be read (%1), nor set aside (%2). It is still %3.";
 
 class RecoveryKeeper : public QObject
 {
@@ -46,12 +63,17 @@ public:
     ~RecoveryKeeper() override;
 
     // Offers each copy left by an editor no longer running, newest first,
-    // until one is restored: Yes loads it as unsaved work, No deletes it,
-    // Cancel keeps it for a later start. A copy that cannot be read or that
-    // Open would refuse is set aside instead, with a line on standard error.
-    // True when a copy was restored. beforeAsking runs once, before the
-    // first question.
+    // until one is restored: Yes loads it as unsaved work (as Open would,
+    // counts it refuses included), No deletes it, Cancel keeps it for a
+    // later start. A copy that cannot be read at all is set aside instead,
+    // said in a box and on standard error; what is no copy of the user's is
+    // left alone, said on standard error. True when a copy was restored.
+    // beforeAsking runs once, before the first box.
     bool offerLeftCopies(const std::function<void()> &beforeAsking = {});
+
+    // Says in the status bar that file (a whole path), named on the command
+    // line, was not opened because restored work took its place.
+    void tellFileNotOpened(const QString &file);
 
     RecoveryStore &store() { return *m_store; }
 
@@ -62,8 +84,8 @@ private:
     void writeWhenIdle();
     void writeNow();
     void discard(const QString &circuitFile);
-    bool restore(LeftCopy &copy);
-    static QString refusal(const QString &path);
+    bool restore(LeftCopy &copy, const OpenedCircuit &opened);
+    void setAside(LeftCopy &copy, const InOutError &why);
 
     MainWindow &m_window;
     std::unique_ptr<RecoveryStore> m_store;

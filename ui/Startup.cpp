@@ -1,11 +1,15 @@
 #include "ui/Startup.h"
 
+#include "commandline/Application.h"
+#include "commandline/CommandLine.h"
+#include "commandline/PictureMode.h"
+#include "commandline/ProgramStart.h"
+#include "commandline/StandardStreams.h"
+#include "commandline/Terminal.h"
 #include "files/CircuitPicture.h"
-#include "filesystem/RegularFile.h"
+#include "filesystem/Paths.h"
 #include "filesystem/Temporaries.h"
 #include "text/Version.h"
-#include "ui/CommandLine.h"
-#include "ui/HeadlessSession.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramIcon.h"
 #include "ui/RecoveryKeeper.h"
@@ -13,7 +17,6 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -173,9 +176,8 @@ int drawWithGuiLibrary(const CommandLine &line, char *program)
     int argc = 3;
     char *argv[] = {program, platformOption, platform, nullptr};
     const QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Calvex"));
-    IgnoreFileSizeSignal();
-    return DrawCircuitPicture(line, WritePicture);
+    SetUpCoreApplication();
+    return RunPictureMode(line, WritePicture);
 }
 
 } // namespace
@@ -195,16 +197,11 @@ void WaitUntilExposed(QWidget &window)
 
 void SetUpApplication(const QString &requestedStyle)
 {
-    // The application's title, shown for the program by the desktop; not a
-    // display name, which Qt would append to every window's caption.
-    QApplication::setApplicationName(QStringLiteral("Calvex"));
-    QApplication::setApplicationVersion(QStringLiteral(CALVEX_VERSION));
+    SetUpCoreApplication();
     // Desktops find the program's entry and icon by it.
     QApplication::setDesktopFileName(QStringLiteral(CALVEX_APP_ID));
     ApplyStyle(requestedStyle);
     QApplication::setWindowIcon(ProgramIcon());
-    // A file-size limit then fails a save like a full disk.
-    IgnoreFileSizeSignal();
 }
 
 void StartEditor(MainWindow &window, const CommandLine &line)
@@ -215,8 +212,14 @@ void StartEditor(MainWindow &window, const CommandLine &line)
     // about a copy, are centred on the window through its frame, which the
     // window system tells only once it has shown the window; before that Qt
     // guesses the frame, and the box stood 41 pixels too high.
-    if (KeepRecoveryCopies(window)->offerLeftCopies([&window] { WaitUntilExposed(window); }))
+    // FILE whole first: a restore moves the working directory.
+    const QString file = line.files.isEmpty() ? QString() : AbsolutePath(line.files.constFirst());
+    RecoveryKeeper *keeper = KeepRecoveryCopies(window);
+    if (keeper->offerLeftCopies([&window] { WaitUntilExposed(window); })) {
+        if (!file.isEmpty())
+            keeper->tellFileNotOpened(file);
         return;
+    }
     if (line.files.isEmpty())
         return;
     WaitUntilExposed(window);
@@ -244,22 +247,17 @@ QString NoDisplayText(const CommandLine &line)
         + QStringLiteral("; --export and --picture need no display");
 }
 
-int RunWindowPart(int argc, char *argv[])
+int RunWindowProgram(int argc, char *argv[])
 {
-    SetColourNames(colourNamed);
-    const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv));
-    switch (line.mode) {
-    case CommandLine::Mode::Picture:
+    // Before anything could open a descriptor of its own; a stream the
+    // program found closed was closed again as it became this one.
+    OpenClosedStandardStreams();
+    const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv), colourNamed);
+    if (const std::optional<int> status = RunWithoutWindow(line, argv[0]))
+        return *status;
+    if (line.mode == CommandLine::Mode::Picture)
         return drawWithGuiLibrary(line, argv[0]);
-    case CommandLine::Mode::UsageError:
-        // A colour by name that Qt does not know.
-        PrintOnStandardError(QStringLiteral("calvex: ") + line.error + QLatin1Char('\n'));
-        PrintLinesOnStandardError(UsageText());
-        return kExitUsage;
-    default:
-        break;
-    }
     // Temporaries left by a run that was killed in the folder Run writes.
-    RemoveStaleTemporaries(QDir::currentPath());
+    RemoveStaleTemporaries(CurrentFolder());
     return runEditor(line, argv[0]);
 }

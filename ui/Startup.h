@@ -24,7 +24,9 @@ void WaitUntilExposed(QWidget &window);
 // The line printed, instead of Qt's abort, when the editor finds no display.
 QString NoDisplayText(const CommandLine &line);
 
-// The window's part of the program (see RunCalvex): reads the command line
-// again and runs the editor with its loop, or draws the picture that needs
-// Qt's GUI library. Returns the exit status.
-int RunWindowPart(int argc, char *argv[]);
+// The window's part of the program, which the program becomes (see
+// RunCalvex): guards its own standard streams, reads the command line once
+// and runs the editor with its loop, or draws the picture that needs Qt's
+// GUI library; the other modes run as the program runs them. Returns the
+// exit status.
+int RunWindowProgram(int argc, char *argv[]);

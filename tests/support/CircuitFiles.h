@@ -6,8 +6,25 @@
 #include <QByteArray>
 #include <QList>
 
-// Circuit files for tests, built by the core from a circuit value, so none
-// is counted out line by line by hand.
+// Circuit files for tests, built from a circuit value, so none is counted
+// out line by line by hand. Header only: the core's tests use it without the
+// widget floors.
+
+// The circuit's 266 texts in file order, as they stand (the counts as
+// typed), sharing their bytes: the counts, the initial states, then phase
+// and gate of each cell, row-major. Written out here apart from the core's
+// reader and writer, so a test catches them walking another order.
+inline QList<QByteArray> CircuitTextLines(const Circuit &circuit)
+{
+    QList<QByteArray> lines;
+    lines.reserve(kCircuitFileLines);
+    lines << circuit.qubitCount << circuit.stepCount;
+    for (const QByteArray &state : circuit.states)
+        lines << state;
+    for (const CircuitCell &cell : circuit.cells)
+        lines << cell.phase << cell.gate;
+    return lines;
+}
 
 // A circuit of the given counts as a fresh sheet saves it: every initial
 // state "NoP", every cell an empty phase and "I".

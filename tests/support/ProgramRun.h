@@ -16,3 +16,9 @@ struct Outcome
 // no display and no platform named; extra adds or replaces variables.
 Outcome RunWithoutDisplay(const QString &program, const QStringList &arguments,
                           const QString &folder, const QStringList &extra = {});
+
+// The same with arguments and folder as bytes, as a shell passes a file name
+// that is not UTF-8: QProcess would write such a name as Qt does, with
+// U+FFFD's bytes in place of the stray ones.
+Outcome RunWithoutDisplay(const QString &program, const QByteArrayList &arguments,
+                          const QByteArray &folder);

@@ -2,11 +2,11 @@
 
 #include "files/Export.h"
 #include "sheet/CircuitSheet.h"
-#include "sheet/DetachedSheet.h"
 #include "sheet/Selector.h"
 #include "sheet/StatusWidgets.h"
+#include "support/DetachedSheet.h"
+#include "support/TestFiles.h"
 
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
@@ -30,22 +30,3 @@ struct SheetFixture
     void setDimensions(const QString &qubits, const QString &steps);
     void setRow(int row, const QStringList &cells);
 };
-
-// Runs the test in a fresh temporary working directory and goes back after.
-class ScopedWorkingDirectory
-{
-public:
-    ScopedWorkingDirectory();
-    ~ScopedWorkingDirectory();
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
-};
-
-QByteArray ReadFileBytes(const QString &path);
-void WriteFileBytes(const QString &path, const QByteArray &bytes);
-// How many descriptors this process holds open now.
-int OpenDescriptorCount();

@@ -34,10 +34,14 @@ bool makeReadableByAll(const QString &path, mode_t mode)
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
+constexpr uid_t kNobody = 65534;
+
 // The user nobody may not be able to enter the build folder (a clone under
-// root's home, say), so the program runs from a copy in a folder everyone
-// may enter, made once per process. A leak suppressions file the sanitizers
-// are told to read is copied beside it.
+// root's home, or in a folder of mode 700), so the program runs from a copy
+// in a folder everyone may enter, made once per process. What else the
+// child reads from the build folder is copied beside it (the offscreen
+// platform's screen, a leak suppressions file the sanitizers are told to
+// read), and its home and configuration folders are its own there.
 class UnprivilegedCopy
 {
 public:
@@ -45,6 +49,17 @@ public:
     {
         if (m_dir)
             return true;
+        auto copyBeside
+            = [&](QString &setting, const QRegularExpression &pattern, const QString &name) {
+                  const QRegularExpressionMatch match = pattern.match(setting);
+                  if (!match.hasMatch())
+                      return true;
+                  const QString copy = m_dir->filePath(name);
+                  if (!QFile::copy(match.captured(1), copy) || !makeReadableByAll(copy, 0644))
+                      return false;
+                  setting.replace(match.capturedStart(1), match.capturedLength(1), copy);
+                  return true;
+              };
         auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath()
                                                    + QStringLiteral("/calvex-child-XXXXXX"));
         const QString program = dir->filePath(QStringLiteral("test-program"));
@@ -54,29 +69,62 @@ public:
             error = QStringLiteral("cannot copy the test program for the user nobody");
             return false;
         }
+        m_dir = std::move(dir);
+        m_program = program;
         m_leakOptions = qEnvironmentVariable(kLeakOptions);
         static const QRegularExpression suppressions(QStringLiteral("suppressions=([^:]+)"));
-        const QRegularExpressionMatch match = suppressions.match(m_leakOptions);
-        if (match.hasMatch()) {
-            const QString copy = dir->filePath(QStringLiteral("lsan.supp"));
-            if (!QFile::copy(match.captured(1), copy) || !makeReadableByAll(copy, 0644)) {
-                error = QStringLiteral("cannot copy the leak suppressions for the user nobody");
+        if (!copyBeside(m_leakOptions, suppressions, QStringLiteral("lsan.supp"))) {
+            error = QStringLiteral("cannot copy the leak suppressions for the user nobody");
+            m_dir.reset();
+            return false;
+        }
+        m_platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+        static const QRegularExpression screen(QStringLiteral("configfile=([^:,]+)"));
+        if (!copyBeside(m_platform, screen, QStringLiteral("screen.json"))) {
+            error = QStringLiteral("cannot copy the platform's screen for the user nobody");
+            m_dir.reset();
+            return false;
+        }
+        for (const char *folder :
+             {"home", "home/config", "home/data", "home/cache", "home/state"}) {
+            const QString made = m_dir->filePath(QLatin1String(folder));
+            if (!QDir().mkdir(made)
+                || ::chown(QFile::encodeName(made).constData(), kNobody, kNobody) != 0
+                || !makeReadableByAll(made, 0700)) {
+                error = QStringLiteral("cannot make a home for the user nobody");
+                m_dir.reset();
                 return false;
             }
-            m_leakOptions.replace(match.capturedStart(1), match.capturedLength(1), copy);
         }
-        m_program = program;
-        m_dir = std::move(dir);
         return true;
     }
     QString program() const { return m_program; }
-    QString folder() const { return m_dir->path(); }
-    QString leakOptions() const { return m_leakOptions; }
+
+    // The child's environment: what it reads lies in the copy's folder.
+    void adapt(QProcessEnvironment &environment) const
+    {
+        const QString home = m_dir->filePath(QStringLiteral("home"));
+        environment.insert(QStringLiteral("HOME"), home);
+        for (const char *variable :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+            const QString name = QLatin1String(variable);
+            if (environment.contains(name)) {
+                environment.insert(name,
+                                   home + QLatin1Char('/') + name.mid(4).chopped(5).toLower());
+            }
+        }
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR")); // root's
+        if (environment.contains(QString::fromLatin1(kLeakOptions)))
+            environment.insert(QString::fromLatin1(kLeakOptions), m_leakOptions);
+        if (environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), m_platform);
+    }
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_program;
     QString m_leakOptions;
+    QString m_platform;
 };
 
 UnprivilegedCopy &unprivilegedCopy()
@@ -120,13 +168,11 @@ bool TestBodyRunsHere(TestIsolation isolation)
             fail(error);
             return false;
         }
-        arguments << QStringLiteral("--reuid=65534") << QStringLiteral("--regid=65534")
-                  << QStringLiteral("--clear-groups") << unprivilegedCopy().program();
+        arguments << QStringLiteral("--reuid=%1").arg(kNobody)
+                  << QStringLiteral("--regid=%1").arg(kNobody) << QStringLiteral("--clear-groups")
+                  << unprivilegedCopy().program();
         program = setpriv;
-        environment.insert(QStringLiteral("HOME"), unprivilegedCopy().folder());
-        environment.remove(QStringLiteral("XDG_RUNTIME_DIR")); // root's
-        if (environment.contains(QString::fromLatin1(kLeakOptions)))
-            environment.insert(QString::fromLatin1(kLeakOptions), unprivilegedCopy().leakOptions());
+        unprivilegedCopy().adapt(environment);
     } else if (isolation == TestIsolation::OwnMountNamespace) {
         const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
         if (!root || unshare.isEmpty()) {

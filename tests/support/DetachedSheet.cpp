@@ -1,4 +1,4 @@
-#include "sheet/DetachedSheet.h"
+#include "support/DetachedSheet.h"
 
 #include "sheet/SheetOperations.h"
 #include "sheet/StatusWidgets.h"

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // What the command line's modes without a window share, on Qt Core alone.
@@ -12,6 +13,13 @@
 // becomes one line on standard error, "calvex: FILE: text" ("Load  done"
 // aside: a file that opens always says it), and any such line makes the
 // exit status 1.
+class InOutError;
+
+// What a line says of a file that failed, as a sentence: the window's
+// message, and the system's words for a failure it names only by number.
+// The same for every file of every mode.
+QString FileFailureText(const InOutError &error);
+
 class HeadlessSession
 {
 public:
@@ -26,9 +34,19 @@ public:
     void printResult(const QString &file, const QString &text);
     // "calvex: subject: text" on standard error; the exit status becomes 1.
     void report(const QString &subject, const QString &text);
+    // The same line for what the user should know of a file that still
+    // went through: the exit status stays.
+    void warn(const QString &subject, const QString &text);
+    // Runs work; a failure it raises is reported about subject as the
+    // window's error report says it (FailureOf), and the exit status becomes
+    // 1. Whether work ended normally.
+    bool run(const QString &subject, const std::function<void()> &work);
     // A path given on the command line, made whole from the starting folder;
     // an empty one stays empty.
     QString absolutePath(const QString &given) const;
+    // Whether folder, as given, is one to write into; if not, says why
+    // ("No such folder.", "Not a folder.") in a line that names it.
+    bool checkOutputFolder(const QString &folder);
 
     int exitStatus() const;
 
@@ -38,7 +56,6 @@ private:
     bool m_outputLost = false; // standard output could not be written
 };
 
-// Without a window, standard error carries the program's own lines only:
-// Qt's notices about the environment (no runtime folder under cron, say)
-// are nothing the user asked for. Its errors still get through.
-void PassOnlyQtErrors();
+// True when both paths reach one file, through whatever links or spelling:
+// a mode's output must not replace its FILE.
+bool IsSameFile(const QString &a, const QString &b);

@@ -9,7 +9,7 @@ class StatusPanels;
 
 // The sheet's controls, with a status bar and a progress indicator, on a
 // widget that is never shown: the commands run on it exactly as in the
-// window, without one. The command line and the tests use it.
+// window, without one.
 class DetachedSheet
 {
 public:

@@ -1,4 +1,4 @@
-#include "filesystem/StandardStreams.h"
+#include "commandline/StandardStreams.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,10 +16,12 @@ void OpenClosedStandardStreams()
         if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
             continue;
         // The lowest free number: this one, the lower ones being open.
-        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        // Closed on exec: a program this one becomes finds the stream closed,
+        // as this one did.
+        const int opened = ::open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
         g_closed[fd] = true;
         if (opened >= 0 && opened != fd) {
-            ::dup2(opened, fd);
+            ::dup3(opened, fd, O_CLOEXEC);
             ::close(opened);
         }
     }
