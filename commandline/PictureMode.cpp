@@ -62,7 +62,7 @@ int RunPictureMode(const CommandLine &line, const PictureWriter &write)
         return session.exitStatus();
     std::optional<CircuitPicture> picture;
     if (!session.run(file,
-                         [&] { picture = CircuitAsPicture(*circuit, QFileInfo(file).fileName()); }))
+                     [&] { picture = CircuitAsPicture(*circuit, QFileInfo(file).fileName()); }))
         return session.exitStatus();
     for (const QString &problem : std::as_const(picture->problems))
         session.report(file, problem);

@@ -12,8 +12,9 @@
 // runs in that folder are removed first (once a command, with a
 // OneSweepPerFolder). Where renaming a new file over the target would change
 // what it is (more hard links, another owner, a folder the user may not
-// write), the file is rewritten in place once its new size is reserved. A symbolic link is written through to its target, dangling or
-// not, where the link rule lets it (SymbolicLinks.h).
+// write), the file is rewritten in place once its new size is reserved.
+// A symbolic link is written through to its target, dangling or not, where
+// the link rule lets it (SymbolicLinks.h).
 enum class TemporaryFile {
     Unnamed, // where the filesystem has them
     Named, // as where it has none; for tests of that road

@@ -1,7 +1,7 @@
 #include "sheet/CircuitSheet.h"
 
-#include "sheet/Selector.h"
 #include "circuit/Vocabularies.h"
+#include "sheet/Selector.h"
 
 namespace SheetGeometry {
 

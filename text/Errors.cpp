@@ -3,8 +3,8 @@
 #include "text/FileNames.h"
 
 #include <cerrno>
-#include <new>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 
 CalvexError::CalvexError(QString message)

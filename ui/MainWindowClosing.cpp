@@ -26,7 +26,8 @@ bool MainWindow::FormCloseQuery()
     m_asking = true;
     bool canClose = false;
     command([this, &canClose] {
-        canClose = ConfirmClose(m_editorControls, [this]() -> QFileDialog & { return *saveDialog(); });
+        canClose
+            = ConfirmClose(m_editorControls, [this]() -> QFileDialog & { return *saveDialog(); });
     });
     m_asking = false;
     return canClose;
