@@ -62,6 +62,11 @@ QByteArray CircuitTextsAsFileBytes(const Circuit &circuit)
 
 namespace {
 
+// A file no larger than the largest circuit a file holds is read in one
+// read, its lines sharing that one buffer: whatever it holds past or beside
+// the lines kept, it can keep alive no more than such a circuit would.
+constexpr qsizetype kWholeReadUpTo = qsizetype(kCircuitFileLines) * (kMaxTextLength + 2);
+
 // What a file and its bytes share, so the two cannot read differently.
 QList<QByteArray> readCircuitLines(LineReader &file, QList<int> *cutLines)
 {
@@ -70,12 +75,7 @@ QList<QByteArray> readCircuitLines(LineReader &file, QList<int> *cutLines)
     QByteArray line;
     bool cut = false;
     while (lines.size() < kCircuitFileLines && file.readLine(line, kMaxTextLength, cut)) {
-        // A line read across the reader's chunks has grown room past its
-        // end; kept, that room could add half again to a large circuit.
-        if (line.capacity() - line.size() > 64)
-            lines.append(QByteArray(line.constData(), line.size()));
-        else
-            lines.append(line);
+        lines.append(line);
         if (cut && cutLines)
             cutLines->append(int(lines.size()));
     }
@@ -88,13 +88,13 @@ QList<QByteArray> readCircuitLines(LineReader &file, QList<int> *cutLines)
 
 QList<QByteArray> ReadCircuitFileLines(const QString &path, QList<int> *cutLines)
 {
-    LineReader file(path);
+    LineReader file(path, kWholeReadUpTo);
     return readCircuitLines(file, cutLines);
 }
 
 QList<QByteArray> ReadCircuitFileLines(const QByteArray &bytes, QList<int> *cutLines)
 {
-    LineReader reader(bytes);
+    LineReader reader(bytes, kWholeReadUpTo);
     return readCircuitLines(reader, cutLines);
 }
 

@@ -6,6 +6,8 @@
 #include "text/TextCodec.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -130,6 +132,28 @@ void planGates(const Circuit &circuit, const Dimensions &d, RunPlan &plan)
 
 } // namespace
 
+namespace {
+
+qsizetype leadingSpaces(const QByteArray &text)
+{
+    // Eight bytes at a time: a phase padded to what a control holds is
+    // tens of thousands of spaces.
+    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+    const char *bytes = text.constData();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (std::uint64_t word = 0; i + 8 <= size; i += 8) {
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (word != kSpaces)
+            break;
+    }
+    while (i < size && bytes[i] == ' ')
+        ++i;
+    return i;
+}
+
+} // namespace
+
 PhaseVerdict JudgePhase(const QByteArray &text)
 {
     PhaseVerdict verdict;
@@ -138,9 +162,7 @@ PhaseVerdict JudgePhase(const QByteArray &text)
     // The parse passes over leading spaces: they are left out undecoded,
     // which a long padded phase is mostly made of. A text that is no
     // integer is read whole again, for the message that names it.
-    qsizetype spaces = 0;
-    while (spaces < text.size() && text.at(spaces) == ' ')
-        ++spaces;
+    const qsizetype spaces = leadingSpaces(text);
     try {
         const std::optional<std::int32_t> value = TryStrToInt(TextCodec::decode(text.mid(spaces)));
         verdict.value = value ? *value : StrToInt(TextCodec::decode(text));

@@ -16,8 +16,8 @@ constexpr qsizetype kChunkSize = 128 * 1024;
 
 // Opens path with flags once it is known to be a regular file, and checks
 // again on the descriptor, so a pipe swapped in meanwhile cannot make the
-// open wait (O_NONBLOCK) or be used.
-int openRegular(const QByteArray &path, int flags, const QString &shown)
+// open wait (O_NONBLOCK) or be used. The file's size goes to size.
+int openRegular(const QByteArray &path, int flags, const QString &shown, qsizetype &size)
 {
     const int fd = ::open(path.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -32,26 +32,38 @@ int openRegular(const QByteArray &path, int flags, const QString &shown)
         ::close(fd);
         throw InOutError(error, shown);
     }
+    size = qsizetype(info.st_size);
     return fd;
 }
 
 } // namespace
 
-LineReader::LineReader(const QString &path)
+LineReader::LineReader(const QString &path, qsizetype wholeUpTo)
     : m_path(path)
 {
     const QByteArray name = FileNameBytes(path);
     struct stat info;
     if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
         throw InOutError(NotRegularError(info.st_mode), path);
-    m_fd = openRegular(name, O_RDONLY, path);
-    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    qsizetype size = 0;
+    m_fd = openRegular(name, O_RDONLY, path, size);
+    if (size > 0 && size <= wholeUpTo)
+        m_wholeSize = size;
+    else
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
-LineReader::LineReader(const QByteArray &bytes)
-    : m_chunk(bytes)
-    , m_eof(true)
-{ }
+LineReader::LineReader(const QByteArray &bytes, qsizetype wholeUpTo)
+    : m_eof(true)
+{
+    // The lines' ends are marked in the buffer: ours, never the caller's.
+    if (!bytes.isEmpty() && bytes.size() <= wholeUpTo) {
+        m_chunk = QByteArray(bytes.constData(), bytes.size());
+        m_whole = true;
+    } else {
+        m_chunk = bytes;
+    }
+}
 
 LineReader::~LineReader()
 {
@@ -60,10 +72,18 @@ LineReader::~LineReader()
 
 bool LineReader::fill()
 {
-    m_chunk.resize(kChunkSize);
+    // The first read of a small file takes it whole; lines handed out may
+    // still share that buffer, so what follows goes into a new one.
+    const qsizetype size = m_wholeSize > 0 ? m_wholeSize : kChunkSize;
+    m_whole = m_wholeSize > 0;
+    m_wholeSize = 0;
+    if (m_chunk.isDetached())
+        m_chunk.resize(size);
+    else
+        m_chunk = QByteArray(size, Qt::Uninitialized);
     m_pos = 0;
     for (;;) {
-        const ssize_t got = ::read(m_fd, m_chunk.data(), std::size_t(kChunkSize));
+        const ssize_t got = ::read(m_fd, m_chunk.data(), std::size_t(size));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -77,6 +97,17 @@ bool LineReader::fill()
     }
 }
 
+QByteArray LineReader::sharedLine(qsizetype from, qsizetype size)
+{
+    // Every line handed out ends before this byte (its CR or LF, or one it
+    // was cut before), so its terminator changes no line's bytes.
+    char *bytes = const_cast<char *>(m_chunk.constData());
+    bytes[from + size] = '\0';
+    QByteArray::DataPointer &whole = m_chunk.data_ptr();
+    whole.d_ptr()->ref();
+    return QByteArray(QByteArray::DataPointer(whole.d_ptr(), bytes + from, size));
+}
+
 bool LineReader::readLine(QByteArray &line, qsizetype keep, bool &cut)
 {
     line.clear();
@@ -85,14 +116,33 @@ bool LineReader::readLine(QByteArray &line, qsizetype keep, bool &cut)
     for (;;) {
         if (m_pos >= m_chunk.size()) {
             if (m_eof || !fill())
-                return any;
+                break;
         }
+        const bool starts = !any;
         any = true;
-        const char *begin = m_chunk.constData() + m_pos;
-        const char *end = m_chunk.constData() + m_chunk.size();
+        const char *base = m_chunk.constData();
+        const char *begin = base + m_pos;
+        const char *end = base + m_chunk.size();
         const char *lf
             = static_cast<const char *>(std::memchr(begin, '\n', std::size_t(end - begin)));
         const char *stop = lf ? lf : end;
+        // A whole line in the whole buffer with no CR but the one before its
+        // LF is shared, not copied.
+        if (m_whole && starts && (lf || m_eof)) {
+            const auto *cr
+                = static_cast<const char *>(std::memchr(begin, '\r', std::size_t(stop - begin)));
+            if (!cr || cr == stop - 1) {
+                qsizetype size = (cr ? cr : stop) - begin;
+                if (size > keep) {
+                    size = keep;
+                    cut = true;
+                }
+                if (size > 0) // an empty line stays null, as a copied one
+                    line = sharedLine(m_pos, size);
+                m_pos = (stop - base) + (lf ? 1 : 0);
+                return true;
+            }
+        }
         // Whole runs between CRs at a time; once the line is full, the rest
         // is only looked through for its end.
         for (const char *p = begin; p < stop && !cut;) {
@@ -107,10 +157,15 @@ bool LineReader::readLine(QByteArray &line, qsizetype keep, bool &cut)
             line.append(p, runEnd - p);
             p = cr ? cr + 1 : stop;
         }
-        m_pos = (stop - m_chunk.constData()) + (lf ? 1 : 0);
+        m_pos = (stop - base) + (lf ? 1 : 0);
         if (lf)
-            return true;
+            break;
     }
+    // A line read across chunks has grown room past its end; kept, that room
+    // could add half again to a large circuit.
+    if (line.capacity() - line.size() > 64)
+        line = QByteArray(line.constData(), line.size());
+    return any;
 }
 
 void LineReader::close()

@@ -10,12 +10,16 @@
 // before it could make the reader wait. Failures raise InOutError. The same
 // reader also reads bytes already in memory, so a file and its bytes read to
 // the same lines.
+//
+// A file (or bytes) of at most wholeUpTo bytes is read in one read into one
+// buffer of its size, and its lines share that buffer instead of each being
+// copied out of it: the caller bounds what a few short lines can keep alive.
 class LineReader
 {
 public:
-    explicit LineReader(const QString &path);
+    explicit LineReader(const QString &path, qsizetype wholeUpTo = 0);
     // The lines of bytes, shared, not copied; no file is opened.
-    explicit LineReader(const QByteArray &bytes);
+    explicit LineReader(const QByteArray &bytes, qsizetype wholeUpTo = 0);
     ~LineReader();
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
@@ -27,10 +31,13 @@ public:
 
 private:
     bool fill();
+    QByteArray sharedLine(qsizetype from, qsizetype size);
 
     QString m_path;
     int m_fd = -1;
     QByteArray m_chunk;
     qsizetype m_pos = 0;
+    qsizetype m_wholeSize = 0; // the first read's size, when it takes the whole file
+    bool m_whole = false; // m_chunk holds the whole input, and lines share it
     bool m_eof = false;
 };
