@@ -5,14 +5,34 @@
 #include "text/FileNames.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qsizetype kChunkSize = 128 * 1024;
+// From this size on, a buffer's pages cost more to fault in one by one than
+// the read that fills them.
+constexpr qsizetype kLargeBuffer = 2 * 1024 * 1024;
+
+// Asks for a large buffer's pages at once, and in huge pages where the system
+// gives them; a system that cannot only faults them in as it goes.
+void prepareLargeBuffer(char *data, qsizetype size)
+{
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (at + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (at + std::uintptr_t(size)) & ~(page - 1);
+    if (last <= first)
+        return;
+    void *start = reinterpret_cast<void *>(first);
+    ::madvise(start, last - first, MADV_HUGEPAGE);
+    ::madvise(start, last - first, MADV_POPULATE_WRITE);
+}
 
 // Opens path with flags once it is known to be a regular file, and checks
 // again on the descriptor, so a pipe swapped in meanwhile cannot make the
@@ -81,6 +101,8 @@ bool LineReader::fill()
         m_chunk.resize(size);
     else
         m_chunk = QByteArray(size, Qt::Uninitialized);
+    if (m_whole && size >= kLargeBuffer)
+        prepareLargeBuffer(m_chunk.data(), size);
     m_pos = 0;
     for (;;) {
         const ssize_t got = ::read(m_fd, m_chunk.data(), std::size_t(size));

@@ -6,6 +6,7 @@
 #include "circuit/Circuit.h"
 #include "circuit/CircuitLines.h"
 #include "circuit/Run.h"
+#include "filesystem/LineReader.h"
 #include "support/CircuitFiles.h"
 #include "support/CircuitRows.h"
 #include "support/ErrorRaised.h"
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void fileLinesBothWays();
     void fileBytesNeedIntegerCounts();
     void readsFileLines();
+    void linesReadWholeAsInChunks_data();
+    void linesReadWholeAsInChunks();
     void keptCutLines_data();
     void keptCutLines();
     void readAsOpenReads_data();
@@ -306,6 +309,79 @@ void TestCircuit::readsFileLines()
     QList<int> cutInMemory;
     QCOMPARE(ReadCircuitFileLines(bytes, &cutInMemory), lines);
     QCOMPARE(cutInMemory, cut);
+}
+
+void TestCircuit::linesReadWholeAsInChunks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("keep");
+
+    QTest::newRow("CR LF and LF") << QByteArray("ab\r\ncd\nef\r\n") << 100;
+    QTest::newRow("no LF at the end") << QByteArray("ab\r\ncd") << 100;
+    QTest::newRow("CRs inside and doubled") << QByteArray("a\rb\r\nc\r\r\n\r") << 100;
+    QTest::newRow("empty lines") << QByteArray("\r\n\n\r\n x\r\n") << 100;
+    QTest::newRow("NUL bytes") << QByteArray("a\0b\r\n\0\r\n", 9) << 100;
+    QTest::newRow("cut, and exactly what fits")
+        << QByteArray("abcd\r\nabcde\r\nabcd\rx\r\nab\rcd\r\nabcde") << 4;
+    // Longer than one of the reader's chunks, whole and cut.
+    const QByteArray longLine = QByteArray(300'000, 'x') + "\r\ny\r\n" + QByteArray(200'000, 'z');
+    QTest::newRow("past a chunk") << longLine << 400'000;
+    QTest::newRow("past a chunk, cut") << longLine << 1000;
+}
+
+// A file read whole shares one buffer among its lines; read in chunks, each
+// line is copied out. Both, from a file or from bytes, give the same lines,
+// each ending in a NUL, and a line changed changes no other.
+void TestCircuit::linesReadWholeAsInChunks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, keep);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.orv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(bytes) == bytes.size());
+    file.close();
+    const QByteArray given = bytes;
+
+    struct Read
+    {
+        QByteArrayList lines;
+        QList<bool> cut;
+        QList<bool> null;
+    };
+    const auto readAll = [keep](LineReader &reader) {
+        Read read;
+        QByteArray line;
+        bool cut = false;
+        while (reader.readLine(line, keep, cut)) {
+            read.lines << line;
+            read.cut << cut;
+            read.null << line.isNull();
+        }
+        reader.close();
+        return read;
+    };
+    LineReader inChunks(bytes);
+    const Read expected = readAll(inChunks);
+    const qsizetype whole = bytes.size();
+    LineReader fileWhole(path, whole);
+    LineReader fileInChunks(path);
+    LineReader bytesWhole(bytes, whole);
+    Read reads[] = {readAll(fileWhole), readAll(fileInChunks), readAll(bytesWhole)};
+    for (Read &read : reads) {
+        QCOMPARE(read.lines, expected.lines);
+        QCOMPARE(read.cut, expected.cut);
+        QCOMPARE(read.null, expected.null);
+        for (const QByteArray &line : std::as_const(read.lines))
+            QCOMPARE(line.constData()[line.size()], '\0');
+        const QByteArrayList before = read.lines;
+        read.lines.first().append("more");
+        read.lines.first()[0] = '!';
+        QCOMPARE(read.lines.mid(1), before.mid(1));
+    }
+    QCOMPARE(bytes, given); // its ends were marked in a copy
 }
 
 void TestCircuit::keptCutLines_data()
