@@ -84,7 +84,8 @@ bool planPhases(const Circuit &circuit, const Dimensions &d, RunPlan &plan)
             case PhaseVerdict::Kind::InRange:
                 plan.phases << PhaseStep {r, c, PhaseStep::Action::Accept};
                 // As typed, not as parsed: "+45" stays "+45".
-                phases += text + ' ';
+                phases += text;
+                phases += ' ';
                 continue;
             case PhaseVerdict::Kind::OutOfRange:
                 // The phase file stops before this cell; the gates still go out.

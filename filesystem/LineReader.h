@@ -14,6 +14,9 @@
 // A file (or bytes) of at most wholeUpTo bytes is read in one read into one
 // buffer of its size, and its lines share that buffer instead of each being
 // copied out of it: the caller bounds what a few short lines can keep alive.
+// Such a line, grown in place, is copied with the buffer's room before it
+// (Qt keeps a block's room at the side that does not grow): append it to
+// another array, not another to it.
 class LineReader
 {
 public:
