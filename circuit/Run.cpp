@@ -131,10 +131,6 @@ void planGates(const Circuit &circuit, const Dimensions &d, RunPlan &plan)
     plan.doneText = QString::fromLatin1(kExportDoneText);
 }
 
-} // namespace
-
-namespace {
-
 qsizetype leadingSpaces(const QByteArray &text)
 {
     // Eight bytes at a time: a phase padded to what a control holds is
