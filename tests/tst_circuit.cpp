@@ -11,6 +11,7 @@
 #include "support/CircuitRows.h"
 #include "support/ErrorRaised.h"
 #include "support/RunFills.h"
+#include "support/TestFiles.h"
 #include "text/Errors.h"
 
 #include <QFile>
@@ -339,10 +340,7 @@ void TestCircuit::linesReadWholeAsInChunks()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("c.orv"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(bytes) == bytes.size());
-    file.close();
+    WriteFileBytes(path, bytes);
     const QByteArray given = bytes;
 
     struct Read
@@ -457,10 +455,7 @@ void TestCircuit::readAsOpenReads()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("c.orv"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(bytes) == bytes.size());
-    file.close();
+    WriteFileBytes(path, bytes);
 
     const OpenedCircuit fromFile = ReadOpenedCircuit(path);
     const OpenedCircuit inMemory = ReadOpenedCircuit(bytes);
