@@ -19,7 +19,7 @@ four plain-text files, filling empty phases and unknown gate names and
 refusing phases out of range; the simulation is left to the program that
 reads them. The same export runs without a window from the command line,
 which also draws a circuit as an SVG, PNG or PDF picture or as TeX for a
-paper.")
+paper, and writes it in OpenQASM 2.0 for other simulators and toolkits.")
 
 # The package installs under /usr whatever prefix the build was configured
 # for; its name is Debian's: calvex_<version>_<arch>.deb.

@@ -548,26 +548,27 @@ void TestCommandLine::noDisplay_data()
     QTest::addColumn<QByteArray>("err");
 
     const QByteArray none("calvex: no display to show the editor on (neither DISPLAY nor "
-                          "WAYLAND_DISPLAY is set); --export and --picture need no display\n");
+                          "WAYLAND_DISPLAY is set); --export, --picture and --qasm need no "
+                          "display\n");
     QTest::newRow("none named") << QStringList() << QStringList() << none;
     QTest::newRow("none named, with a FILE")
         << QStringList() << QStringList {QStringLiteral("c.orv")} << none;
     QTest::newRow("a display that is not there")
         << QStringList {QStringLiteral("DISPLAY=:9713")} << QStringList()
-        << QByteArray("calvex: cannot open the display \":9713\" to show the editor on; --export "
-                      "and --picture need no display\n");
+        << QByteArray("calvex: cannot open the display \":9713\" to show the editor on; --export, "
+                      "--picture and --qasm need no display\n");
     // Qt's own options reach Qt, the platform named there winning.
     QTest::newRow("a platform named on the command line")
         << QStringList {QStringLiteral("QT_QPA_PLATFORM=offscreen")}
         << QStringList {QStringLiteral("-style"), QStringLiteral("windows"),
                         QStringLiteral("-platform"), QStringLiteral("nothere"),
                         QStringLiteral("c.orv")}
-        << QByteArray("calvex: cannot show the editor on Qt's platform \"nothere\"; --export "
-                      "and --picture need no display\n");
+        << QByteArray("calvex: cannot show the editor on Qt's platform \"nothere\"; --export, "
+                      "--picture and --qasm need no display\n");
     QTest::newRow("a platform that is not there")
         << QStringList {QStringLiteral("QT_QPA_PLATFORM=nothere")} << QStringList()
-        << QByteArray("calvex: cannot show the editor on Qt's platform \"nothere\"; --export "
-                      "and --picture need no display\n");
+        << QByteArray("calvex: cannot show the editor on Qt's platform \"nothere\"; --export, "
+                      "--picture and --qasm need no display\n");
 }
 
 void TestCommandLine::noDisplay()

@@ -244,7 +244,7 @@ QString NoDisplayText(const CommandLine &line)
         problem = QStringLiteral("cannot open the display \"%1\" to show the editor on")
                       .arg(x11.isEmpty() ? wayland : x11);
     return QStringLiteral("calvex: ") + problem
-        + QStringLiteral("; --export and --picture need no display");
+        + QStringLiteral("; --export, --picture and --qasm need no display");
 }
 
 int RunWindowProgram(int argc, char *argv[])
