@@ -1120,7 +1120,7 @@ void TestRecovery::questionNamesTheFolder_data()
     QTest::newRow("the root") << "/road.orv"
                               << "road.orv in /";
     QTest::newRow("under the home folder")
-        << home + QStringLiteral("/work/road.orv") << "road.orv in ~/work";
+        << home + QStringLiteral("/projects/road.orv") << "road.orv in ~/projects";
     QTest::newRow("the home folder") << home + QStringLiteral("/road.orv") << "road.orv in ~";
     // Both ends stay: where it lies, and the folders nearest the file.
     QTest::newRow("a long folder")
