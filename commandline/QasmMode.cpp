@@ -6,7 +6,6 @@
 #include "commandline/HeadlessSession.h"
 #include "filesystem/Paths.h"
 #include "filesystem/WholeFile.h"
-#include "text/Errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,12 +45,9 @@ void translate(HeadlessSession &session, const QString &file, const QString &out
         }
         if (strict && !translation.opaqueCells.isEmpty())
             return;
-        try {
-            WriteWholeFile(session.absolutePath(output), translation.text);
-        } catch (const InOutError &error) {
-            // The translation's own file failed, not FILE: the line names it.
-            session.report(output, ErrorReportText(error.message()));
-        }
+        // The translation's own file failed, not FILE: the line names it.
+        session.run(output,
+                    [&] { WriteWholeFile(session.absolutePath(output), translation.text); });
     });
 }
 

@@ -655,7 +655,7 @@ void TestCommandLine::pictureFileFails_data()
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QByteArray>("err");
     // As --export says it: the window's words, and for a number the
-    // system's too.
+    // system's too. The translation's file is said the same way.
     QTest::newRow("a folder where the picture goes")
         << QStringLiteral("mkdir c.svg") << "c.svg"
         << QByteArray("calvex: c.svg: File access denied.\n");
@@ -668,6 +668,13 @@ void TestCommandLine::pictureFileFails_data()
     QTest::newRow("a limit on file sizes, PDF")
         << QStringLiteral("ulimit -f 0") << "c.pdf"
         << QByteArray("calvex: c.pdf: I/O error 27 (File too large).\n");
+    QTest::newRow("a limit on file sizes, OpenQASM")
+        << QStringLiteral("ulimit -f 0") << "c.qasm"
+        << QByteArray("calvex: c.orv: step 2, q[1]: a Cntr that controls nothing has no textbook "
+                      "reading; written as the opaque gate cntr.\n"
+                      "calvex: c.orv: step 3, q[0]: CN without a Cntr has no textbook reading; "
+                      "written as the opaque gate cn.\n"
+                      "calvex: c.qasm: I/O error 27 (File too large).\n");
 }
 
 void TestCommandLine::pictureFileFails()
@@ -680,7 +687,9 @@ void TestCommandLine::pictureFileFails()
     const Outcome program = RunWithoutDisplay(
         QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"), shell + QStringLiteral(" && exec \"$0\" \"$@\""), kProgram,
-         QStringLiteral("--picture"), QStringLiteral("c.orv"), QStringLiteral("--output"), picture},
+         picture.endsWith(QLatin1String(".qasm")) ? QStringLiteral("--qasm")
+                                                  : QStringLiteral("--picture"),
+         QStringLiteral("c.orv"), QStringLiteral("--output"), picture},
         m_dir->path());
     QCOMPARE(program.err, err);
     QCOMPARE(program.out, QByteArray());
